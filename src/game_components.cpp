@@ -1,0 +1,2 @@
+// Registers every game component with the component registry.
+namespace rf {}

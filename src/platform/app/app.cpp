@@ -1,0 +1,1 @@
+namespace rf { int runApp(int, char**) { return 0; } }

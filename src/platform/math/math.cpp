@@ -1,0 +1,2 @@
+#include "platform/math/math.hpp"
+namespace rf {}
