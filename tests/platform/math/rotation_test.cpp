@@ -1,18 +1,12 @@
 // Rotations against hand-worked values in the game's frame (Y up, Z forward, X right).
 #include <gtest/gtest.h>
 
-#include "platform/math/math.hpp"
+#include "platform/math/expect_math.hpp"
 
 namespace rf {
 namespace {
 
 using namespace math;
-
-void expectVec(const Vec3& actual, const Vec3& expected, float tol = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tol) << "x";
-  EXPECT_NEAR(actual.y, expected.y, tol) << "y";
-  EXPECT_NEAR(actual.z, expected.z, tol) << "z";
-}
 
 // The same rotation (q and -q are one rotation).
 void expectSameRotation(const Quat& a, const Quat& b, float tolDegrees = 1e-2f) {

@@ -1,18 +1,12 @@
 // Scalar and vector helpers: smoothing, stepping, angles and clamps against hand-worked values.
 #include <gtest/gtest.h>
 
-#include "platform/math/math.hpp"
+#include "platform/math/expect_math.hpp"
 
 namespace rf {
 namespace {
 
 using namespace math;
-
-void expectVec(const Vec3& actual, const Vec3& expected, float tol = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tol) << "x";
-  EXPECT_NEAR(actual.y, expected.y, tol) << "y";
-  EXPECT_NEAR(actual.z, expected.z, tol) << "z";
-}
 
 TEST(MathSmoothDamp, FirstStepMatchesTheSpringFormula) {
   // omega = 2 / 0.3, x = omega / 60, decay = 1 / (1 + x + 0.48 x^2 + 0.235 x^3), worked by hand.
