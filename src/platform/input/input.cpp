@@ -188,6 +188,7 @@ bool Input::applyButton(const Fed& f) {
   const std::uint64_t frame = frameNow();
   Button& b = buttons_[f.name];
   if (f.kind == Fed::Press) {
+    if (b.holders.empty() && b.upFrame == frame) return false;  // down again in the next frame
     if (b.holders.empty()) b.downFrame = frame;
     b.holders.insert(f.holder);
     return true;
