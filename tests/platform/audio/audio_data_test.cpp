@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
 
 namespace rf {
 namespace {
@@ -63,21 +62,17 @@ const char* kDefinitions = R"({
 class AudioDataTest : public testing::Test {
 protected:
   void SetUp() override {
-    assets_ = fs::temp_directory_path() /
-              ("rf_audio_data_" + std::to_string(::getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(assets_);
     fs::create_directories(assets_ / "audio");
     fs::create_directories(assets_ / "scenes");
     write("audio/audio.json", kDefinitions);
     registry_.add<AudioSource>().add<AudioListener>().add<Oido>();
   }
-  void TearDown() override { fs::remove_all(assets_); }
   void write(const std::string& rel, const std::string& text) { std::ofstream(assets_ / rel) << text; }
   std::unique_ptr<TestWorld> world() {
     return std::make_unique<TestWorld>(std::map<std::string, std::string>{}, assets_.string(), &registry_);
   }
-  fs::path assets_;
+  testing_support::TempDir tmp_{"rf_audio_data"};
+  const fs::path assets_ = tmp_.path;
   ComponentRegistry registry_;
 };
 
