@@ -6,6 +6,7 @@
 #include "platform/core/world.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rf {
 
