@@ -193,8 +193,8 @@ int runApp(int argc, char** argv, const AppModules& modules) {
   }
   frontend.reset();
   for (auto& w : worlds) w->quit();
-  worlds.clear();
-  return 0;
+  return 0;  // the script runner, which listens to the worlds' logs, goes before the worlds
+
 }
 
 }  // namespace rf

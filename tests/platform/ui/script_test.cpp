@@ -1,5 +1,7 @@
 // The game program, headless, driven by a script: click a button by path, pick a drop-down
 // option, press a virtual button, and read the results back with `get`.
+#include "platform/service_test_world.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -16,8 +17,8 @@ namespace {
 // The program's log lines without their "[peer K t=...] " prefix, grouped under the last
 // "== NAME" line the script echoed before them.
 std::map<std::string, std::vector<std::string>> runScript(const std::string& script, int& status) {
-  const auto dir = std::filesystem::temp_directory_path() / ("refriega-ui-script-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const rf::testing_support::TempDir tmp("refriega_ui_script");
+  const auto& dir = tmp.path;
   const auto file = dir / "script.txt";
   std::ofstream(file) << script;
   const std::string cmd = std::string(REFRIEGA_BINARY) + " --headless --fast --quit-after 60 --assets '" +
@@ -45,7 +46,6 @@ std::map<std::string, std::vector<std::string>> runScript(const std::string& scr
     line.clear();
   }
   status = ::pclose(p);
-  std::filesystem::remove_all(dir);
   return sections;
 }
 
