@@ -117,6 +117,15 @@ inline std::string uiObject(const std::string& name, float x, float y, float w, 
   return s + "}";
 }
 
+// A parameterised test's name from its case's `what`, spaces as underscores.
+template <class Info>
+std::string caseName(const Info& info) {
+  std::string n = info.param.what;
+  for (char& ch : n)
+    if (ch == ' ') ch = '_';
+  return n;
+}
+
 inline std::string canvas(const std::string& name, const std::string& children, int sortingOrder = 0,
                           const std::string& extraFields = "") {
   return "{\"name\": \"" + name + "\", \"components\": [{\"type\": \"Canvas\", \"sortingOrder\": " +
