@@ -41,13 +41,13 @@ std::vector<GameObject*> SceneLoader::loadText(const std::string& text) {
     }
     if (asTemplate_) {
       if (!doc.is_object()) fail("", "a template must be one object");
-      roots_.push_back(readObject(doc, nullptr, ""));
+      readObject(doc, nullptr, "");
     } else {
       if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         fail("", "a scene must be {\"objects\": [...]}");
       for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "objects" && it.key() != "comment") fail("", "unknown key '" + it.key() + "'");
-      for (const Json& o : doc["objects"]) roots_.push_back(readObject(o, nullptr, ""));
+      for (const Json& o : doc["objects"]) readObject(o, nullptr, "");
     }
     resolve();
   } catch (const Refused&) {
@@ -95,7 +95,10 @@ GameObject* SceneLoader::readObject(const Json& j, GameObject* parent, const std
     if (name.empty()) fail(parentWhere, "an object needs a \"name\"");
     go = world_.newObject(name, asTemplate_);
   }
-  if (parent) go->transform().attach(&parent->transform(), parent->transform().childCount());
+  if (parent)
+    go->transform().attach(&parent->transform(), parent->transform().childCount());
+  else
+    roots_.push_back(go);  // recorded at once: a refusal further down frees it with the rest
 
   FieldContext& ctx = *this;
   auto readValue = [&](const char* key, auto& value) {
@@ -174,12 +177,14 @@ void SceneLoader::readFields(Component& c, const ComponentType& type, const Json
     }
     const FieldInfo* f = type.findField(key);
     if (!f) fail(where, "unknown field '" + key + "'");
+    const std::string here = where + ": field '" + key + "'";
+    currentWhere_ = here;  // a reference of this field names it when it dangles
     try {
       f->read(c, *it, *this);
     } catch (const DataError& e) {
-      fail(where + ": field '" + key + "'", e.what());
+      fail(here, e.what());
     } catch (const Json::exception& e) {
-      fail(where + ": field '" + key + "'", e.what());
+      fail(here, e.what());
     }
   }
 }

@@ -421,6 +421,10 @@ void World::applyActivation(GameObject& go) {
     disableCallback(*c);
     stopRoutines(*c);
   }
+  wakeAndEnable(activated);
+}
+
+void World::wakeAndEnable(const std::vector<Component*>& activated) {
   for (Component* c : activated) {
     if (c->dead_ || !c->owner_->activeInHierarchy_) continue;
     wake(*c);
@@ -811,11 +815,17 @@ bool World::performLoad(const std::string& name) {
     if (!r->persistent_) old.push_back(r);
   for (GameObject* r : old) destroyImmediate(r);
   activeScene_ = name;
-  for (GameObject* r : fresh) registerRoot(*r);
-  for (GameObject* r : fresh)
-    if (!r->destroying_) goLive(*r);
+  // The whole scene is in place, and findable, before the first of its wake callbacks runs.
+  std::vector<Component*> activated, deactivated;
+  for (GameObject* r : fresh) {
+    registerRoot(*r);
+    markLive(*r);
+    propagateActive(*r, true, activated, deactivated);
+  }
+  wakeAndEnable(activated);
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->sceneLoaded(name);
-  sceneLoaded.raise(activeScene_);
+  sceneLoaded.raiseGuarded([this](std::exception_ptr e) { reportException("a scene-loaded listener", e); },
+                           activeScene_);
   log_.info("scene loaded: " + name);
   return true;
 }

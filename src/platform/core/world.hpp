@@ -181,6 +181,7 @@ private:
   void applyActivation(GameObject& go);
   void propagateActive(GameObject& go, bool parentActive, std::vector<Component*>& activated,
                        std::vector<Component*>& deactivated);
+  void wakeAndEnable(const std::vector<Component*>& activated);
   void wake(Component& c);
   void enableCallback(Component& c);
   void disableCallback(Component& c);
