@@ -222,14 +222,12 @@ void World::resume(RoutineEntry& e) {
     reportException("routine of " + e.owner->type().name + " on '" + e.owner->gameObject().name() + "'", err);
   }
   if (e.dead) {
-    if (e.handle) {
-      e.handle.destroy();
-      e.handle = {};
-    }
+    dropFrame(e);
     return;
   }
   if (e.handle.done()) {
     kill(e);
+    resumeWaitersOn(e.id);  // a routine awaiting this one goes on in this same frame
     return;
   }
   RoutineWait& w = promise.wait;
@@ -241,14 +239,27 @@ void World::resume(RoutineEntry& e) {
   }
 }
 
+void World::dropFrame(RoutineEntry& e) {
+  if (e.handle) {
+    e.handle.destroy();
+    e.handle = {};
+  }
+}
+
+void World::resumeWaitersOn(std::uint64_t id) {
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    RoutineEntry& r = *routines_[i];
+    if (r.dead || r.running) continue;
+    const RoutineWait& w = r.handle.promise().wait;
+    if (w.kind == RoutineWait::Kind::Routine && w.child == id) resume(r);
+  }
+}
+
 void World::kill(RoutineEntry& e) {
   if (e.dead) return;
   e.dead = true;
   --e.owner->routineCount_;
-  if (!e.running && e.handle) {
-    e.handle.destroy();
-    e.handle = {};
-  }
+  if (!e.running) dropFrame(e);
 }
 
 bool World::routineAlive(std::uint64_t id) const {
@@ -272,15 +283,29 @@ void World::runRoutines(bool endOfFrame) {
         case K::Frame: ready = time_.frameCount > w.frame; break;
         case K::Seconds: ready = time_.time + 1e-9 >= w.until; break;
         case K::Realtime: ready = time_.unscaledTime + 1e-9 >= w.until; break;
-        case K::Until:
+        case K::Until: {
+          // The condition may stop its own routine (or destroy its object): the frame that holds
+          // the condition goes only once it has returned.
+          std::exception_ptr error;
+          e.running = true;
           try {
             ready = w.predicate();
           } catch (...) {
+            error = std::current_exception();
+          }
+          e.running = false;
+          if (error) {
             kill(e);
-            reportException("routine condition of " + e.owner->type().name, std::current_exception());
+            reportException("routine condition of " + e.owner->type().name + " on '" + e.owner->gameObject().name() +
+                                "'",
+                            error);
+          }
+          if (e.dead) {
+            dropFrame(e);
             continue;
           }
           break;
+        }
         case K::Routine: ready = !routineAlive(w.child); break;
         case K::None: ready = true; break;
         case K::EndOfFrame: break;

@@ -198,6 +198,8 @@ private:
   void runUpdates(int which);
   void resume(RoutineEntry& e);
   void kill(RoutineEntry& e);
+  static void dropFrame(RoutineEntry& e);
+  void resumeWaitersOn(std::uint64_t id);
   bool routineAlive(std::uint64_t id) const;
   void runRoutines(bool endOfFrame);
   void runScheduledCalls();
