@@ -38,6 +38,7 @@ public:
 
   void deferReference(const std::string& path, std::function<void(GameObject*)> apply) override;
   Template loadTemplate(const std::string& name) override;
+  World* world() override { return &world_; }
 
 private:
   struct Pending {
