@@ -186,32 +186,46 @@ TEST_F(Program, WaitforWithAHugeTimeoutStillWaits) {
   EXPECT_TRUE(printed(r, 1, "prueba")) << r.out;
 }
 
-TEST_F(Program, ADamagedSceneIsReportedAndTheGameGoesOn) {
+// A damaged scene file in a copy of the assets: a clear message, never a crash.
+struct DamagedFile {
+  const char* name;
+  const char* scene;  // the file damaged, assets/scenes/NAME.json
+  const char* text;
+  const char* input;
+  int status;
+  std::vector<std::string> mentions;
+  const char* sceneAfter;  // what `scene` prints afterwards; null when the run ends first
+  friend void PrintTo(const DamagedFile& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProgramDamaged : public Program, public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(ProgramDamaged, FileIsReportedClearly) {
+  const DamagedFile& k = GetParam();
   const fs::path assets = assetsCopy();
-  write("assets/scenes/roto.json", R"({"objects": [{"name": "caja", "components": [{"type": "Nada"}]}]})");
-  const Outcome r = run("--headless --fast --assets " + quoted(assets.string()), "load roto\nwait 0.1\nscene\nquit\n");
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(r.has("error: scene 'roto' refused: ")) << r.out;
-  EXPECT_TRUE(r.has("roto.json: object 'caja': component 'Nada': unknown component")) << r.out;
-  EXPECT_TRUE(printed(r, 1, "menu")) << r.out;
+  write(std::string("assets/scenes/") + k.scene + ".json", k.text);
+  const Outcome r = run("--headless --fast --assets " + quoted(assets.string()), k.input);
+  EXPECT_EQ(r.status, k.status) << r.out;
+  for (const std::string& m : k.mentions) EXPECT_TRUE(r.has(m)) << m << " in\n" << r.out;
+  if (k.sceneAfter) {
+    EXPECT_TRUE(printed(r, 1, k.sceneAfter)) << r.out;
+  }
 }
 
-TEST_F(Program, ADamagedMenuLeavesTheStartUpSceneRunning) {
-  const fs::path assets = assetsCopy();
-  write("assets/scenes/menu.json", R"({"objects": [{"name": "x",)");
-  const Outcome r = run("--headless --fast --assets " + quoted(assets.string()), "scene\nquit\n");
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(r.has("error: scene 'menu' refused: ")) << r.out;
-  EXPECT_TRUE(r.has("menu.json: bad JSON")) << r.out;
-  EXPECT_TRUE(printed(r, 1, "inicio")) << r.out;
-}
-
-TEST_F(Program, ADamagedStartUpSceneEndsTheRunWithAMessage) {
-  const fs::path assets = assetsCopy();
-  write("assets/scenes/inicio.json", R"({"objects": [{"name": "x", "layer": "alto"}]})");
-  const Outcome r = run("--headless --fast --assets " + quoted(assets.string()), "quit\n");
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_TRUE(r.has("inicio.json: object 'x': 'layer': expected a number")) << r.out;
-}
+INSTANTIATE_TEST_SUITE_P(
+    App, ProgramDamaged,
+    ::testing::Values(
+        // Loaded from the console: refused, the menu stays.
+        DamagedFile{"loaded_scene", "roto", R"({"objects": [{"name": "caja", "components": [{"type": "Nada"}]}]})",
+                    "load roto\nwait 0.1\nscene\nquit\n", 0,
+                    {"error: scene 'roto' refused: ", "roto.json: object 'caja': component 'Nada': unknown component"},
+                    "menu"},
+        // The menu the start-up scene goes to: refused, the start-up scene stays.
+        DamagedFile{"menu", "menu", R"({"objects": [{"name": "x",)", "scene\nquit\n", 0,
+                    {"error: scene 'menu' refused: ", "menu.json: bad JSON"}, "inicio"},
+        // The start-up scene itself: nothing to fall back on, the run ends with status 1.
+        DamagedFile{"start_up_scene", "inicio", R"({"objects": [{"name": "x", "layer": "alto"}]})", "quit\n", 1,
+                    {"inicio.json: object 'x': 'layer': expected a number"}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
