@@ -31,6 +31,7 @@ public:
     compact();
   }
   void unsubscribeAll(const Object* owner) {
+    if (!owner) return;
     for (auto& s : slots_)
       if (s.owner && s.owner == owner->handle()) s.removed = true;
     compact();

@@ -3,12 +3,14 @@
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 namespace rf {
 
 namespace {
+constexpr long kMaxDepth = 64;  // deeper data is refused rather than overflowing the stack
 struct Refused {};  // unwinds the reader once the first error is recorded
 }  // namespace
 
@@ -134,6 +136,7 @@ GameObject* SceneLoader::readObject(const Json& j, GameObject* parent, const std
   }
   if (j.contains("children")) {
     if (!j["children"].is_array()) fail(where, "'children' must be a list");
+    if (std::count(path.begin(), path.end(), '/') >= kMaxDepth) fail(where, "objects nested too deeply");
     for (const Json& c : j["children"]) readObject(c, go, path);
   }
   return go;

@@ -280,6 +280,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {"object 'copia'", "field 'count'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Scenes, ObjectsNestedDeeperThanTheLimitAreRefused) {
+  std::string file = R"({"objects": [)";
+  const int depth = 500;
+  for (int i = 0; i < depth; ++i) file += R"({"name": "n", "children": [)";
+  file += R"({"name": "hoja"})";
+  for (int i = 0; i < depth; ++i) file += "]}";
+  file += "]}";
+  writeScene("hondo", file);
+  ASSERT_TRUE(world().loadSceneNow("bueno"));
+  EXPECT_FALSE(world().loadSceneNow("hondo"));
+  EXPECT_NE(sink_->lines.back().find("nested too deeply"), std::string::npos) << sink_->lines.back();
+  EXPECT_EQ(world().activeSceneName(), "bueno");
+}
+
 TEST_F(Scenes, AMissingFileIsRefused) {
   ASSERT_TRUE(world().loadSceneNow("bueno"));
   EXPECT_FALSE(world().loadSceneNow("nada"));
