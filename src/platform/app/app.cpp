@@ -193,8 +193,7 @@ int runApp(int argc, char** argv, const AppModules& modules) {
   }
   frontend.reset();
   for (auto& w : worlds) w->quit();
-  return 0;  // the script runner, which listens to the worlds' logs, goes before the worlds
-
+  return 0;  // the script runner goes before the worlds it listens to
 }
 
 }  // namespace rf
