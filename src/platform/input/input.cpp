@@ -1,3 +1,4 @@
+// The input service: applying what was fed, frame by frame.
 #include "platform/input/input.hpp"
 
 #include "platform/core/world.hpp"

@@ -1,3 +1,4 @@
+// CanvasGroup and how nested groups add up.
 #include "platform/ui/canvas_group.hpp"
 
 #include <vector>

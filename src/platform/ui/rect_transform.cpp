@@ -1,3 +1,4 @@
+// RectTransform: anchors against the parent rectangle, kept in step with the Transform.
 #include "platform/ui/rect_transform.hpp"
 
 #include "platform/core/world.hpp"

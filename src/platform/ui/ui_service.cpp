@@ -1,3 +1,4 @@
+// The UI service: layout, hit-testing, pointer events, clicks by path, colour fades.
 #include "platform/ui/ui_service.hpp"
 
 #include "platform/core/world.hpp"
