@@ -3,11 +3,16 @@
 
 #include "platform/core/world.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace rf::testing_support {
 
@@ -19,6 +24,21 @@ public:
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
   std::vector<std::string> lines;
+};
+
+// A fresh folder named after the running test, removed with this object.
+struct TempDir {
+  explicit TempDir(const std::string& prefix)
+      : path(std::filesystem::temp_directory_path() /
+             (prefix + "_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::filesystem::path path;
 };
 
 struct TestWorld {

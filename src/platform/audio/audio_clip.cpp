@@ -80,52 +80,30 @@ ClipRef makeClip(std::string name, const ClipRecipe& r) {
 
 namespace clips {
 
+using Kind = ClipRecipe::Kind;
+
 ClipRef tone(std::string name, float hz, float seconds, float volume, Waveform wave) {
-  ClipRecipe r;
-  r.kind = ClipRecipe::Kind::Tone;
-  r.frequency = hz;
-  r.length = seconds;
-  r.volume = volume;
-  r.wave = wave;
-  return makeClip(std::move(name), r);
+  return makeClip(std::move(name),
+                  {.kind = Kind::Tone, .wave = wave, .frequency = hz, .length = seconds, .volume = volume});
 }
 
 ClipRef noiseBurst(std::string name, float seconds, float volume, float decay, std::uint32_t seed) {
-  ClipRecipe r;
-  r.kind = ClipRecipe::Kind::Noise;
-  r.length = seconds;
-  r.volume = volume;
-  r.decay = decay;
-  r.seed = seed;
-  return makeClip(std::move(name), r);
+  return makeClip(std::move(name),
+                  {.kind = Kind::Noise, .length = seconds, .volume = volume, .decay = decay, .seed = seed});
 }
 
 ClipRef click(std::string name, float volume) {
-  ClipRecipe r;
-  r.kind = ClipRecipe::Kind::Click;
-  r.length = 0.01f;
-  r.volume = volume;
-  r.decay = 400;
-  r.fade = 0.0005f;
-  return makeClip(std::move(name), r);
+  return makeClip(std::move(name),
+                  {.kind = Kind::Click, .length = 0.01f, .volume = volume, .decay = 400, .fade = 0.0005f});
 }
 
 ClipRef sweep(std::string name, float fromHz, float toHz, float seconds, float volume, Waveform wave) {
-  ClipRecipe r;
-  r.kind = ClipRecipe::Kind::Sweep;
-  r.frequency = fromHz;
-  r.endFrequency = toHz;
-  r.length = seconds;
-  r.volume = volume;
-  r.wave = wave;
-  return makeClip(std::move(name), r);
+  return makeClip(std::move(name), {.kind = Kind::Sweep, .wave = wave, .frequency = fromHz,
+                                    .endFrequency = toHz, .length = seconds, .volume = volume});
 }
 
 ClipRef silence(std::string name, float seconds) {
-  ClipRecipe r;
-  r.kind = ClipRecipe::Kind::Silence;
-  r.length = seconds;
-  return makeClip(std::move(name), r);
+  return makeClip(std::move(name), {.kind = Kind::Silence, .length = seconds});
 }
 
 }  // namespace clips

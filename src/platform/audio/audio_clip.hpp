@@ -34,7 +34,7 @@ struct ClipRecipe {
   Waveform wave = Waveform::Sine;
   float frequency = 440;      // Hz; a sweep's start
   float endFrequency = 880;   // Hz; a sweep's end
-  float length = 0.25f;       // seconds
+  float length = 0.25f;       // seconds, at most 60
   float volume = 0.5f;        // peak, 0..1
   float decay = 0;            // exponential fade-out rate, 1/s (0 = none)
   float fade = 0.005f;        // linear fade in and out at the ends, seconds (avoids clicks)

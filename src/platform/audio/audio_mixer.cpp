@@ -16,6 +16,18 @@ void AudioMixer::addParameter(std::string name, float defaultValue, Role role, b
 
 bool AudioMixer::hasParameter(std::string_view name) const { return params_.find(name) != params_.end(); }
 
+std::vector<std::string> AudioMixer::parameterNames() const {
+  std::vector<std::string> out;
+  for (const auto& [name, p] : params_) out.push_back(name);
+  return out;
+}
+
+std::vector<std::string> AudioMixer::snapshotNames() const {
+  std::vector<std::string> out;
+  for (const auto& [name, s] : snapshots_) out.push_back(name);
+  return out;
+}
+
 bool AudioMixer::setFloat(std::string_view name, float value) {
   auto it = params_.find(name);
   if (it == params_.end() || !it->second.exposed || !std::isfinite(value)) return false;

@@ -27,6 +27,8 @@ public:
   void addParameter(std::string name, float defaultValue, Role role = Role::Plain,
                     bool exposed = false);
   bool hasParameter(std::string_view name) const;
+  std::vector<std::string> parameterNames() const;
+  std::vector<std::string> snapshotNames() const;
 
   bool setFloat(std::string_view name, float value);  // false: not an exposed parameter
   bool getFloat(std::string_view name, float& value) const;  // false: no such parameter

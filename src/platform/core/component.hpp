@@ -111,6 +111,7 @@ private:
   bool started_ = false;
   bool startQueued_ = false;
   bool dead_ = false;
+  bool destroyRequested_ = false;  // a deferred destroy is pending: it must not start
   std::uint64_t seq_ = 0;        // creation order, for deterministic frame order
   int routineCount_ = 0;         // running routines, so deactivation can skip the scan
 };

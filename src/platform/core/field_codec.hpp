@@ -18,6 +18,7 @@
 namespace rf {
 
 using Json = nlohmann::json;
+class World;
 class GameObject;
 class Component;
 
@@ -43,6 +44,9 @@ public:
   // object itself, "./a/b" a descendant. `apply` may throw DataError.
   virtual void deferReference(const std::string& path, std::function<void(GameObject*)> apply) = 0;
   virtual Template loadTemplate(const std::string& name) = 0;
+  // The world the data is read into, for fields that name a world's resources (clips, mixer
+  // snapshots); null when the data is read outside a world.
+  virtual World* world() { return nullptr; }
 };
 
 // Original object -> its copy, while a hierarchy is being cloned.

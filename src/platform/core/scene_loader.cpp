@@ -124,7 +124,10 @@ GameObject* SceneLoader::readObject(const Json& j, GameObject* parent, const std
 
   if (j.contains("components")) {
     if (!j["components"].is_array()) fail(where, "'components' must be a list");
-    for (const Json& c : j["components"]) readComponent(*go, c, where);
+    // On a template copy the k-th entry of a type sets the k-th component of that type; on a
+    // plain object every entry adds a component.
+    std::unordered_map<const ComponentType*, std::size_t> seen;
+    for (const Json& c : j["components"]) readComponent(*go, c, where, j.contains("template") ? &seen : nullptr);
   }
   if (j.contains("children")) {
     if (!j["children"].is_array()) fail(where, "'children' must be a list");
@@ -133,7 +136,8 @@ GameObject* SceneLoader::readObject(const Json& j, GameObject* parent, const std
   return go;
 }
 
-void SceneLoader::readComponent(GameObject& go, const Json& j, const std::string& where) {
+void SceneLoader::readComponent(GameObject& go, const Json& j, const std::string& where,
+                                std::unordered_map<const ComponentType*, std::size_t>* seen) {
   if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
     fail(where, "a component needs a \"type\"");
   const std::string typeName = j["type"].get<std::string>();
@@ -142,8 +146,14 @@ void SceneLoader::readComponent(GameObject& go, const Json& j, const std::string
   const ComponentType* type = registry ? registry->find(typeName) : nullptr;
   if (!type) fail(here, "unknown component");
   Component* c = nullptr;
-  for (auto& existing : go.components_)
-    if (existing->type_ == type) c = existing.get();
+  if (seen) {
+    std::size_t nth = (*seen)[type]++;
+    for (auto& existing : go.components_)
+      if (existing->type_ == type && nth-- == 0) {
+        c = existing.get();
+        break;
+      }
+  }
   if (!c) {
     if (!type->create) fail(here, "the component cannot be created from data");
     c = go.addComponent(*type);

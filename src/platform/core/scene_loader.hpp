@@ -8,13 +8,15 @@
 //             "children": [OBJECT, ...]}
 // or {"template": "name", ...}: a copy of a template in place, whose "name", transform and
 // "active" may be overridden and whose "components" entries set fields of the template's
-// components of that type (or add the component when it has none).
+// components of that type, the k-th entry of a type the k-th component (or add one when it has
+// fewer). On a plain object every entry adds a component, so one object may hold several of a type.
 #pragma once
 
 #include "platform/core/field_codec.hpp"
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rf {
@@ -36,6 +38,7 @@ public:
 
   void deferReference(const std::string& path, std::function<void(GameObject*)> apply) override;
   Template loadTemplate(const std::string& name) override;
+  World* world() override { return &world_; }
 
 private:
   struct Pending {
@@ -45,7 +48,8 @@ private:
     std::string where;
   };
   GameObject* readObject(const Json& j, GameObject* parent, const std::string& parentPath);
-  void readComponent(GameObject& go, const Json& j, const std::string& where);
+  void readComponent(GameObject& go, const Json& j, const std::string& where,
+                     std::unordered_map<const ComponentType*, std::size_t>* seen);
   void readFields(Component& c, const ComponentType& type, const Json& j, const std::string& where);
   void resolve();
   GameObject* lookUp(GameObject* owner, const std::string& path) const;

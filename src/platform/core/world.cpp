@@ -132,13 +132,21 @@ void World::reportException(const std::string& where, std::exception_ptr e) {
   }
 }
 
+// A deferred destroy of the component, its object or an ancestor is pending: it must not start.
+bool World::destroyPending(const Component& c) {
+  if (c.destroyRequested_) return true;
+  for (const Transform* t = &c.gameObject().transform(); t; t = t->parent())
+    if (t->gameObject().destroyRequested_) return true;
+  return false;
+}
+
 void World::runStarts() {
   for (int pass = 0; pass < 16 && !startQueue_.empty(); ++pass) {
     std::vector<Component*> batch;
     batch.swap(startQueue_);
     for (Component* c : batch) {
       c->startQueued_ = false;
-      if (c->dead_ || c->started_ || !c->isActiveAndEnabled() || c->owner_->destroyRequested_) continue;
+      if (c->dead_ || c->started_ || !c->isActiveAndEnabled() || destroyPending(*c)) continue;
       c->started_ = true;
       guarded(*c, "Start", [c] { c->Start(); });
     }
@@ -554,6 +562,7 @@ void World::destroy(Component* c, float delay) {
     delayedDestroys_.push_back({Ref<Object>(c), time_.time + delay});
     return;
   }
+  c->destroyRequested_ = true;
   pendingDestroy_.emplace_back(c);
 }
 
@@ -596,7 +605,8 @@ void World::flushDestroyed() {
 }
 
 void World::destroyImmediate(Component* c) {
-  if (!c || c->dead_) return;
+  // While its object is being torn down, the teardown gives every component its callbacks once.
+  if (!c || c->dead_ || c->owner_->destroying_) return;
   GameObject& go = *c->owner_;
   if (c->enabledCalled_) disableCallback(*c);
   if (c->awoken_) guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });

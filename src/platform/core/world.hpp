@@ -84,6 +84,7 @@ public:
   GameObject* instantiate(GameObject& original, const Vec3& position, const Quat& rotation,
                           Transform* parent = nullptr);
   template <class T>
+    requires std::is_base_of_v<Component, T>
   T* instantiate(T& originalComponent, Transform* parent = nullptr) {
     GameObject* copy = instantiate(originalComponent.gameObject(), parent);
     return copy ? copy->getComponent<T>() : nullptr;
@@ -183,6 +184,7 @@ private:
   void wake(Component& c);
   void enableCallback(Component& c);
   void disableCallback(Component& c);
+  static bool destroyPending(const Component& c);
   void runStarts();
   void mergeNewUpdaters();
   void runUpdates(int which);

@@ -207,6 +207,14 @@ std::optional<PreferenceStore::Value> PreferenceStore::get(std::string_view key)
   return it->second;
 }
 
+std::vector<std::string> PreferenceStore::keys() {
+  ensureLoaded();
+  std::vector<std::string> out;
+  out.reserve(values_.size());
+  for (const auto& [key, value] : values_) out.push_back(key);
+  return out;
+}
+
 void PreferenceStore::setInt(std::string_view key, int value) {
   ensureLoaded();
   values_.insert_or_assign(std::string(key), value);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace rf {
 
@@ -48,6 +49,7 @@ public:
   void deleteAll();
   // The stored value as it is, whatever its type (the console prints it this way).
   std::optional<Value> get(std::string_view key);
+  std::vector<std::string> keys();  // sorted
 
   // Writes the file atomically; false (and logged) when it cannot be written. In memory-only
   // mode it does nothing and succeeds.

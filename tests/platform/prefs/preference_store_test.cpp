@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/prefs/preference_store.hpp"
+#include "platform/service_test_world.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -39,14 +40,6 @@ std::vector<std::string> filesIn(const fs::path& dir) {
 
 class PrefsTest : public testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rf_prefs_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   PreferenceStore store() {
     PreferenceStore s([this](const std::string& line) { logs_.push_back(line); });
@@ -55,7 +48,8 @@ protected:
   }
   fs::path file() const { return dir_ / "prefs.json"; }
 
-  fs::path dir_;
+  testing_support::TempDir tmp_{"rf_prefs"};
+  const fs::path dir_ = tmp_.path;
   std::vector<std::string> logs_;
 };
 

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
 
 namespace rf {
 namespace {
@@ -18,14 +17,8 @@ using testing_support::TestWorld;
 
 class PreferencesServiceTest : public testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rf_prefs_service_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  testing_support::TempDir tmp_{"rf_prefs_service"};
+  const fs::path dir_ = tmp_.path / "refriega";  // made by the first save
 };
 
 TEST_F(PreferencesServiceTest, UsesTheWorldsFolderAndSavesOnShutdown) {
