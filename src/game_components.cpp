@@ -14,6 +14,7 @@
 #include "platform/core/world.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
+#include "ui/horizontalSelector.hpp"
 
 namespace rf {
 
@@ -29,7 +30,7 @@ void registerGameComponents(ComponentRegistry& registry) {
       .add<CanvasHelicopteroDontDestroyOnLoad>()
       .add<CanvasSaludDontDestroyOnLoad>()
       .add<salaEspera>();
-  registry.add<MinimapController>().add<MapMarker>();
+  registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
 }
 
 void setupGame(World& world) { (void)world; }
