@@ -4,11 +4,16 @@
 #include "match/CanvasDontDestroyOnLoad.hpp"
 #include "match/CanvasHelicopteroDontDestroyOnLoad.hpp"
 #include "match/CanvasSaludDontDestroyOnLoad.hpp"
+#include "match/AdministradorRed.hpp"
 #include "match/ControladorJuego.hpp"
+#include "match/ControladorPartidaGlobal.hpp"
+#include "match/EventoAlCargarEscena.hpp"
 #include "match/PersistenciaMenu.hpp"
 #include "match/camaraMuerteDontDestroyOnLoad.hpp"
+#include "match/comandosPartida.hpp"
 #include "match/camaraPrincipalDontDestroyOnLoad.hpp"
 #include "match/preloader.hpp"
+#include "match/SincronizarDatosPartida.hpp"
 #include "match/salaEspera.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
@@ -29,10 +34,14 @@ void registerGameComponents(ComponentRegistry& registry) {
       .add<CanvasCarroDontDestroyOnLoad>()
       .add<CanvasHelicopteroDontDestroyOnLoad>()
       .add<CanvasSaludDontDestroyOnLoad>()
-      .add<salaEspera>();
+      .add<salaEspera>()
+      .add<AdministradorRed>()
+      .add<ControladorPartidaGlobal>()
+      .add<SincronizarDatosPartida>()
+      .add<EventoAlCargarEscena>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
 }
 
-void setupGame(World& world) { (void)world; }
+void setupGame(World& world) { registrarComandosPartida(world); }
 
 }  // namespace rf

@@ -7,7 +7,6 @@
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 #include "platform/service_test_world.hpp"
-#include "platform/ui/ui_module.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,6 @@ inline const ComponentRegistry& registroJuego() {
   static const ComponentRegistry registry = [] {
     ComponentRegistry r;
     registerPlatformComponents(r);
-    registerUiComponents(r);
     registerGameComponents(r);
     return r;
   }();
@@ -66,7 +64,6 @@ struct MundoJuego {
         world(WorldConfig{.peer = peer, .seed = static_cast<std::uint64_t>(peer), .assetsDir = std::move(assetsDir),
                           .registry = registry, .logSink = log, .settings = std::move(settings)}) {
     setupPlatformServices(world);
-    setupUi(world);
     setupGame(world);
   }
   void run(int frames, float dt = 1.0f / 60) {

@@ -9,12 +9,14 @@
 #include "platform/haptics/haptics.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/tween/tween_service.hpp"
+#include "platform/ui/ui_module.hpp"
 
 namespace rf {
 
 // Each platform area adds its registration here, one line each.
 void registerPlatformComponents(ComponentRegistry& registry) {
   registry.add<AudioSource>().add<AudioListener>();
+  registerUiComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
@@ -23,6 +25,7 @@ void setupPlatformServices(World& world) {
   world.service<TweenService>();
   world.service<AudioSystem>();
   world.service<Haptics>();
+  setupUi(world);
 }
 
 }  // namespace rf
