@@ -70,11 +70,12 @@ void AdministradorRed::OnDestroy() { world().sceneLoaded.unsubscribe(escenaCarga
 
 void AdministradorRed::Start() {
   partidaGlobal = world().findObjectOfType<ControladorPartidaGlobal>(true);
-  if (!MasterCanvas) MasterCanvas = world().find("Canvas - MasterCanvas");
-  Canvas = world().find("Canvas");
-  CanvasHelicoptero = world().find("CanvasHelicoptero");
-  CanvasCarro = world().find("CanvasCarro");
-  CanvasSalud = world().find("CanvasSalud");
+  // By path: the vehicle canvases wait switched off.
+  if (!MasterCanvas) MasterCanvas = world().findByPath("Canvas - MasterCanvas");
+  Canvas = world().findByPath("Canvas");
+  CanvasHelicoptero = world().findByPath("CanvasHelicoptero");
+  CanvasCarro = world().findByPath("CanvasCarro");
+  CanvasSalud = world().findByPath("CanvasSalud");
 }
 
 // --- small helpers over the waiting-room view ---

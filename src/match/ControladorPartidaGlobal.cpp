@@ -56,7 +56,7 @@ void ControladorPartidaGlobal::Awake() {
   for (GameObject* r : world().roots()) conEtiqueta(*r, "UIJugadoresEncontrados", UIJugadoresEncontrados);
   administradorRed = world().findObjectOfType<AdministradorRed>(true);
   GameObject* master = administradorRed && administradorRed->MasterCanvas ? administradorRed->MasterCanvas.get()
-                                                                           : world().find("Canvas - MasterCanvas");
+                                                                           : world().findByPath("Canvas - MasterCanvas");
   _DropdownModoJuego = desplegableEn(master, "View - salaEspera/DropdownModoJuego");
   _DropdownTiempo = desplegableEn(master, "View - salaEspera/DropdownTiempo");
   _DropdownResolucion = desplegableEn(master, "View - ajustes/PanelAjustes/contenedor/lista/Resolution/DropdownResolution");

@@ -13,7 +13,10 @@ void horizontalSelector::describe(TypeBuilder<horizontalSelector>& b) {
   b.field("text", &horizontalSelector::text)
       .field("minimo", &horizontalSelector::minimo)
       .field("maximo", &horizontalSelector::maximo)
-      .field("habilitado", &horizontalSelector::habilitado);
+      .field("habilitado", &horizontalSelector::habilitado)
+      .field("fondo", &horizontalSelector::fondo)
+      .field("botonIncrementar", &horizontalSelector::botonIncrementar)
+      .field("botonDecrementar", &horizontalSelector::botonDecrementar);
   uiMethod(b, "Increment", &horizontalSelector::Increment);
   uiMethod(b, "Decrement", &horizontalSelector::Decrement);
   uiMethod(b, "Habilitar", &horizontalSelector::Habilitar);
@@ -35,9 +38,12 @@ void horizontalSelector::Mostrar(int v) {
 
 void horizontalSelector::Awake() {
   valorActual = valorPorDefecto = valorDelTexto();
-  if (Transform* t = transform().find("fondo")) fondo = t->gameObject().getComponent<Image>();
-  if (Transform* t = transform().find("botonIncrementar")) botonIncrementar = &t->gameObject();
-  if (Transform* t = transform().find("botonDecrementar")) botonDecrementar = &t->gameObject();
+  if (!fondo)
+    if (Transform* t = transform().find("fondo")) fondo = t->gameObject().getComponent<Image>();
+  if (!botonIncrementar)
+    if (Transform* t = transform().find("botonIncrementar")) botonIncrementar = &t->gameObject();
+  if (!botonDecrementar)
+    if (Transform* t = transform().find("botonDecrementar")) botonDecrementar = &t->gameObject();
 }
 
 void horizontalSelector::OnEnable() {

@@ -30,7 +30,9 @@ public:
   int maximo = 0;
   int valorActual = 0;
   int valorPorDefecto = 0;  // restored whenever the control is enabled
-  Ref<Image> fondo;         // child "fondo": white when usable, grey when disabled
+  // Child "fondo" (white when usable, grey when disabled) and the two buttons; data may set
+  // them, so that a stepper in a view not yet shown can already be disabled.
+  Ref<Image> fondo;
   bool habilitado = true;   // the buttons change the value only while true
   Ref<GameObject> botonIncrementar;
   Ref<GameObject> botonDecrementar;

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,8 +71,45 @@ struct MundoJuego {
   void run(int frames, float dt = 1.0f / 60) {
     for (int i = 0; i < frames; ++i) world.step(dt);
   }
+  // Steps until `cond` holds or `seconds` of game time have passed; true when it held.
+  template <class F>
+  bool runUntil(F&& cond, double seconds, float dt = 1.0f / 60) {
+    const double end = world.time().time + seconds;
+    while (!cond()) {
+      if (world.time().time > end) return false;
+      world.step(dt);
+    }
+    return true;
+  }
+  GameObject* at(const std::string& path) const { return world.findByPath(path); }
+  // Log lines containing `text`.
+  int count(std::string_view text) const {
+    int n = 0;
+    for (auto& l : log->lines)
+      if (l.find(text) != std::string::npos) ++n;
+    return n;
+  }
   std::shared_ptr<CapturedLog> log;
   World world;
+};
+
+// The build list of the game's own assets folder.
+inline std::vector<std::string> escenasDelJuego() {
+  std::ifstream in(std::string(REFRIEGA_ASSETS) + "/scenes/build.json");
+  return nlohmann::json::parse(in).at("scenes").get<std::vector<std::string>>();
+}
+
+// A world on the game's own assets, in the menu (as the start-up scene leaves it).
+struct MundoMenu : MundoJuego {
+  // `antes` runs before the menu loads (preferences a previous run left, say).
+  explicit MundoMenu(int peer = 1, std::map<std::string, std::string> settings = {},
+                     const std::function<void(World&)>& antes = {})
+      : MundoJuego(REFRIEGA_ASSETS, peer, std::move(settings)) {
+    if (antes) antes(world);
+    world.setBuildScenes(escenasDelJuego());
+    EXPECT_TRUE(world.loadSceneNow("menu"));
+    run(1);
+  }
 };
 
 }  // namespace rf::prueba
