@@ -7,6 +7,7 @@
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 #include "platform/haptics/haptics.hpp"
+#include "platform/input/input_module.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/tween/tween_service.hpp"
 #include "platform/ui/ui_module.hpp"
@@ -17,6 +18,7 @@ namespace rf {
 void registerPlatformComponents(ComponentRegistry& registry) {
   registry.add<AudioSource>().add<AudioListener>();
   registerUiComponents(registry);
+  registerInputComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
@@ -26,6 +28,7 @@ void setupPlatformServices(World& world) {
   world.service<AudioSystem>();
   world.service<Haptics>();
   setupUi(world);
+  setupInput(world);
 }
 
 }  // namespace rf

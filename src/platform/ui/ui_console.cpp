@@ -115,8 +115,9 @@ void addUiConsole(World& world) {
                [w, &console](const ConsoleArgs& a) {
                  GameObject& go = objectAt(*w, a[0]);
                  std::string why;
-                 if (!w->service<UiService>().click(go, why)) throw ConsoleError("cannot click '" + a[0] + "': " + why);
-                 console.print("clicked " + a[0]);
+                 GameObject* took = w->service<UiService>().click(go, why);
+                 if (!took) throw ConsoleError("cannot click '" + a[0] + "': " + why);
+                 console.print("clicked " + took->path());
                }});
   console.add({"dropdown", "dropdown INDEX PATH", "picks option INDEX (from 0) of the drop-down at PATH", 2, 2, true,
                [w, &console](const ConsoleArgs& a) {

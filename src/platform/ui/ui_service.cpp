@@ -218,31 +218,31 @@ void UiService::end(const Touch& t, bool cancelled) {
   if (p.dragging) deliver<DragHandler>(p.drag.get(), [&](DragHandler& h) { h.onEndDrag(e); });
 }
 
-bool UiService::click(GameObject& go, std::string& why) {
+GameObject* UiService::click(GameObject& go, std::string& why) {
   if (!go.activeInHierarchy()) {
     why = "it is inactive";
-    return false;
+    return nullptr;
   }
   GameObject* clickObj = handlerObject<PointerClickHandler>(&go);
   GameObject* downObj = handlerObject<PointerDownHandler>(&go);
   GameObject* target = clickObj ? clickObj : downObj;
   if (!target) {
     why = "nothing on it or above it takes clicks";
-    return false;
+    return nullptr;
   }
   if (const UiVisibility v = uiVisibility(*target); !v.visible) {
     why = std::string("it is hidden (") + v.reason + ")";
-    return false;
+    return nullptr;
   }
   if (!groupStateOf(*target).blocksRaycasts) {
     why = "it lets touches through (canvas group)";
-    return false;
+    return nullptr;
   }
   const auto selectables = target->getComponents<Selectable>();
   if (!selectables.empty() &&
       std::none_of(selectables.begin(), selectables.end(), [](const Selectable* s) { return s->isInteractable(); })) {
     why = "it is not interactable";
-    return false;
+    return nullptr;
   }
   Vec2 at{0, 0};
   if (const RectTransform* rt = target->getComponent<RectTransform>()) at = rt->screenRect().center();
@@ -250,7 +250,7 @@ bool UiService::click(GameObject& go, std::string& why) {
   deliver<PointerDownHandler>(downObj, [&](PointerDownHandler& h) { h.onPointerDown(e); });
   deliver<PointerUpHandler>(downObj, [&](PointerUpHandler& h) { h.onPointerUp(e); });
   deliver<PointerClickHandler>(clickObj, [&](PointerClickHandler& h) { h.onPointerClick(e); });
-  return true;
+  return target;
 }
 
 void UiService::crossFade(Graphic& g, const Color& target, float duration, bool ignoreTimeScale) {

@@ -53,8 +53,9 @@ public:
   // This frame's touches (input stage).
   void processTouches(const std::vector<Touch>& touches);
   // A click as a player's on `go` (or the nearest object above it that takes clicks): down, up
-  // and click at its centre. False with `why` when the player could not click it.
-  bool click(GameObject& go, std::string& why);
+  // and click at its centre. Returns the object that took the click, or null with `why` when the
+  // player could not click it.
+  GameObject* click(GameObject& go, std::string& why);
 
   void crossFade(Graphic& g, const Color& target, float duration, bool ignoreTimeScale);
 
