@@ -1,6 +1,7 @@
 #include "match/enlacesPlataforma.hpp"
 
 #include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
 #include "platform/ui/screen_size.hpp"
 
 #include <optional>
@@ -46,7 +47,7 @@ int nivelCalidad(World& world) {
   const std::string q = world.setting("quality", "");
   return q == "0" ? 0 : 1;
 }
-bool botonSoltado(World&, std::string_view) { return false; }
-bool punteroPresionado(World&) { return false; }
+bool botonSoltado(World& world, std::string_view nombre) { return world.service<Input>().getButtonUp(nombre); }
+bool punteroPresionado(World& world) { return world.service<Input>().pointerDown(); }
 
 }  // namespace rf::plataforma

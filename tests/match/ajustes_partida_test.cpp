@@ -2,6 +2,8 @@
 // the one selected, the size set in the menu and in maps, and the change event.
 #include "match/ControladorPartidaGlobal.hpp"
 #include "mundo_juego.hpp"
+#include "match/AdministradorRed.hpp"
+#include "platform/input/input.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/ui/dropdown.hpp"
 #include "platform/ui/screen_size.hpp"
@@ -100,6 +102,39 @@ TEST(AjustesPartida, TheMatchLengthFollowsTheLengthOption) {
   }
   partida->SetModoJuego(modosJuego::BattleRoyale);
   EXPECT_EQ(partida->GetTiempoPartida(), 10);
+}
+
+TEST(AjustesPartida, CancelarTogglesTheMenuOnlyInAMap) {
+  MundoMenu m(1, {{"screen", "2400x1080"}});
+  auto* red = m.world.findObjectOfType<AdministradorRed>(true);
+  Input& input = m.world.service<Input>();
+  auto tocarCancelar = [&] {
+    input.pressButton("Cancelar", "prueba");
+    m.run(1);
+    input.releaseButton("Cancelar", "prueba");
+    m.run(2);
+  };
+  for (const char* escena : {"menu", "salaEspera"}) {
+    SCOPED_TRACE(escena);
+    m.world.loadScene(escena);
+    m.run(2);
+    tocarCancelar();
+    EXPECT_TRUE(red->MasterCanvas->activeSelf());
+  }
+  m.world.loadScene("hangar");
+  m.run(2);
+  ASSERT_TRUE(m.runUntil([&] { return !red->MasterCanvas->activeSelf(); }, 6));
+  EXPECT_EQ(pantalla(m.world), "1280x576");
+  tocarCancelar();
+  EXPECT_TRUE(red->MasterCanvas->activeSelf());
+  EXPECT_EQ(pantalla(m.world), "1920x864");  // the menu at native size
+  tocarCancelar();
+  EXPECT_FALSE(red->MasterCanvas->activeSelf());
+  EXPECT_EQ(pantalla(m.world), "1280x576");  // back to the stored choice
+
+  red->puedePrecionarBotonCancelar = false;
+  tocarCancelar();
+  EXPECT_FALSE(red->MasterCanvas->activeSelf());
 }
 
 }  // namespace
