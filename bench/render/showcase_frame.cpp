@@ -168,7 +168,7 @@ render::Frame showcaseFrame(int width, int height, int blocks, int quality, bool
   for (int i = 0; i < 6; ++i) {
     render::LineDraw l;
     l.points = {{rnd.range(-4, 4), 1.4f, rnd.range(-12, 0)}, {rnd.range(-10, 10), rnd.range(1, 4), rnd.range(20, 50)}};
-    l.width = 0.05f;
+    l.startWidth = l.endWidth = 0.05f;
     l.startColor = {1, 0.9f, 0.5f, 0.9f};
     l.endColor = {1, 0.9f, 0.5f, 0.0f};
     f.lines.push_back(l);

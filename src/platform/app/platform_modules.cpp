@@ -8,6 +8,7 @@
 #include "platform/core/world.hpp"
 #include "platform/haptics/haptics.hpp"
 #include "platform/prefs/preferences.hpp"
+#include "platform/render/render_module.hpp"
 #include "platform/tween/tween_service.hpp"
 
 namespace rf {
@@ -15,6 +16,7 @@ namespace rf {
 // Each platform area adds its registration here, one line each.
 void registerPlatformComponents(ComponentRegistry& registry) {
   registry.add<AudioSource>().add<AudioListener>();
+  registerRenderComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
@@ -23,6 +25,7 @@ void setupPlatformServices(World& world) {
   world.service<TweenService>();
   world.service<AudioSystem>();
   world.service<Haptics>();
+  setupRenderServices(world);
 }
 
 }  // namespace rf

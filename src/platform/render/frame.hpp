@@ -43,10 +43,10 @@ struct ParticleDraw {
   int layer = 0;
 };
 
-// A ribbon through `points`, turned to face the camera; colour blends from start to end.
+// A ribbon through `points`, turned to face the camera; width and colour blend from start to end.
 struct LineDraw {
   std::vector<Vec3> points;
-  float width = 0.05f;         // metres
+  float startWidth = 0.05f, endWidth = 0.05f;  // metres
   Color startColor, endColor;
   int layer = 0;
 };

@@ -644,8 +644,9 @@ void ScenePass::draw(const render::Frame& frame, const render::ViewDesc& view, G
       Vec3 a = line.points[i > 0 ? i - 1 : i], b = line.points[i + 1 < line.points.size() ? i + 1 : i];
       Vec3 side = math::normalized(math::cross(b - a, view.position - p));
       if (side == vec3::zero) side = right;
-      side *= line.width * 0.5f;
-      Color c = math::lerp(line.startColor, line.endColor, total > 0 ? along / total : 0);
+      const float t = total > 0 ? along / total : 0;
+      side *= math::lerp(line.startWidth, line.endWidth, t) * 0.5f;
+      Color c = math::lerp(line.startColor, line.endColor, t);
       Vec3 l = p - side, r = p + side;
       if (i > 0) {
         auto v = [](const Vec3& q, const Color& k) {

@@ -1,11 +1,10 @@
-// Sound output: the source is pulled on the caller's thread as the device drains, and without
-// a device the game stays silent after one log line.
+// Sound output: exactly the time asked for is mixed, on the caller's thread; the queue stays a
+// short way ahead of the device; without a device the game stays silent after one log line.
 #include "platform/window/audio_output.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -14,21 +13,9 @@
 namespace rf {
 namespace {
 
-// Pumps until `done` holds or ten seconds pass; the devices drain at real time.
-template <typename Pred>
-bool pumpUntil(AudioOutput& out, Pred done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    out.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-TEST(AudioOutput, PullsAsTheDeviceDrains) {
-  std::vector<std::string> log;
+TEST(AudioOutput, MixesExactlyTheTimeAskedCarryingPartFrames) {
   std::int64_t asked = 0;
+  std::vector<std::string> log;
   AudioOutput out({.driver = "dummy"}, [&](float* s, int frames) {
     asked += frames;
     for (int i = 0; i < frames * 2; ++i) s[i] = 0;
@@ -36,10 +23,25 @@ TEST(AudioOutput, PullsAsTheDeviceDrains) {
   ASSERT_TRUE(out.active());
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(out.sampleRate(), 48000);
-  int first = out.pump();
-  EXPECT_EQ(first, int(48000 * 0.06f)) << "the first pump fills the whole lead";
-  ASSERT_TRUE(pumpUntil(out, [&] { return asked >= 48000 / 4; }));
-  EXPECT_EQ(out.framesPulled(), asked);
+  for (int i = 0; i < 60; ++i) out.play(1.0 / 60);
+  EXPECT_EQ(asked, 48000);
+  // A quarter frame at a time: nothing until a whole frame is owed, and nothing lost.
+  int total = 0;
+  for (int i = 0; i < 3; ++i) total += out.play(0.25 / 48000);
+  EXPECT_EQ(total, 0);
+  for (int i = 0; i < 9; ++i) total += out.play(0.25 / 48000);
+  EXPECT_EQ(total, 3);
+  EXPECT_EQ(out.play(0), 0);
+  EXPECT_EQ(out.play(-1), 0);
+  EXPECT_EQ(out.framesMixed(), asked);
+}
+
+TEST(AudioOutput, GameTimeRunningAheadOfTheClockDoesNotPileUp) {
+  AudioOutput out({.driver = "dummy"}, [](float* s, int frames) { std::fill(s, s + frames * 2, 0.0f); },
+                  nullptr);
+  ASSERT_TRUE(out.active());
+  for (int i = 0; i < 20; ++i) out.play(0.1);  // two seconds of sound in no time at all
+  EXPECT_LE(out.queuedSeconds(), 0.25 + 0.1);
 }
 
 TEST(AudioOutput, WithoutADeviceItIsSilentAndSaysSoOnce) {
@@ -48,8 +50,8 @@ TEST(AudioOutput, WithoutADeviceItIsSilentAndSaysSoOnce) {
   AudioOutput out({.driver = "no-such-driver"}, [&](float*, int) { called = true; },
                   [&](const std::string& l) { log.push_back(l); });
   EXPECT_FALSE(out.active());
-  EXPECT_EQ(out.pump(), 0);
-  EXPECT_EQ(out.pump(), 0);
+  EXPECT_EQ(out.play(0.5), 0);
+  EXPECT_EQ(out.play(0.5), 0);
   EXPECT_FALSE(called);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("silence"), std::string::npos);
@@ -67,12 +69,13 @@ TEST(AudioOutput, SamplesReachTheDeviceClampedAndInterleaved) {
       }
     }, nullptr);
     ASSERT_TRUE(out.active());
-    ASSERT_TRUE(pumpUntil(out, [&] {
-      return std::filesystem::exists(path) && std::filesystem::file_size(path) >= 8192 * 8;
-    }));
+    out.play(0.2);
+    // The disk device writes at the pace of the clock.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (out.queuedSeconds() > 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  // The device may play silence before the first pump or when a pump comes late; every other
-  // frame must be ours, clamped.
+  // Silence comes first (the lead); every other frame must be ours, clamped.
   std::ifstream in(path, std::ios::binary);
   std::vector<float> samples(std::filesystem::file_size(path) / sizeof(float));
   in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
@@ -83,7 +86,7 @@ TEST(AudioOutput, SamplesReachTheDeviceClampedAndInterleaved) {
     ASSERT_FLOAT_EQ(samples[i + 1], -1.0f) << i;
     ++ours;
   }
-  EXPECT_GE(ours, 2048u);
+  EXPECT_EQ(ours, std::size_t(0.2 * 48000));
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(GlSceneTest, ParticlesLinesAndSpritesShow) {
   f.particles.push_back(p);
   render::LineDraw line;
   line.points = {{-3, 1.2f, 5}, {3, 1.2f, 5}};
-  line.width = 0.2f;
+  line.startWidth = line.endWidth = 0.2f;
   line.startColor = line.endColor = Color::green();
   f.lines.push_back(line);
   render::Image picture(2, 1);
