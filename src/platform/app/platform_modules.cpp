@@ -9,6 +9,7 @@
 #include "platform/haptics/haptics.hpp"
 #include "platform/input/input_module.hpp"
 #include "platform/prefs/preferences.hpp"
+#include "platform/render/render_module.hpp"
 #include "platform/tween/tween_service.hpp"
 #include "platform/ui/ui_module.hpp"
 
@@ -19,6 +20,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registry.add<AudioSource>().add<AudioListener>();
   registerUiComponents(registry);
   registerInputComponents(registry);
+  registerRenderComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
@@ -29,6 +31,7 @@ void setupPlatformServices(World& world) {
   world.service<Haptics>();
   setupUi(world);
   setupInput(world);
+  setupRenderServices(world);
 }
 
 }  // namespace rf
