@@ -1,2 +1,14 @@
-// Registers every game component with the component registry.
-namespace rf {}
+#include "game_components.hpp"
+
+#include "match/preloader.hpp"
+#include "platform/core/component_type.hpp"
+#include "platform/core/world.hpp"
+
+namespace rf {
+
+// Each game subsystem adds its component classes here.
+void registerGameComponents(ComponentRegistry& registry) { registry.add<preloader>(); }
+
+void setupGame(World& world) { (void)world; }
+
+}  // namespace rf

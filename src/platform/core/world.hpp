@@ -1,0 +1,255 @@
+// One peer: its scene manager, object table, clocks, random source, log, services and
+// per-world statics. Several worlds live in one process and share nothing mutable.
+#pragma once
+
+#include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/per_world.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/service.hpp"
+#include "platform/core/time.hpp"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace rf {
+
+class ComponentRegistry;
+
+struct WorldConfig {
+  int peer = 1;                 // shown in log lines
+  std::uint64_t seed = 1;
+  std::string assetsDir = "assets";
+  const ComponentRegistry* registry = nullptr;  // component classes data may name
+  std::shared_ptr<LogSink> logSink;             // null: standard output
+  // Settings for services, from the command line (e.g. "ip", "screen", "prefs", "cheats").
+  std::map<std::string, std::string> settings;
+};
+
+class World {
+public:
+  explicit World(WorldConfig config);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  int peer() const { return config_.peer; }
+  const WorldConfig& config() const { return config_; }
+  // A command-line setting, or `fallback`.
+  std::string setting(const std::string& key, const std::string& fallback = "") const;
+  void setSetting(const std::string& key, std::string value) { config_.settings[key] = std::move(value); }
+
+  // One frame of `dt` unscaled seconds, in the order of the frame (see the definition).
+  void step(float dt);
+  const Time& time() const { return time_; }
+  void setTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+  void setFixedDeltaTime(float s) { time_.fixedDeltaTime = s > 0 ? s : time_.fixedDeltaTime; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  WorldStatics& statics() { return statics_; }
+  const ComponentRegistry* registry() const { return config_.registry; }
+
+  // Services: created on first request, stepped in creation order.
+  template <class S>
+  S& service() {
+    auto it = serviceIndex_.find(typeid(S));
+    if (it != serviceIndex_.end()) return static_cast<S&>(*it->second);
+    auto s = std::make_unique<S>(*this);
+    S& ref = *s;
+    serviceIndex_.emplace(typeid(S), s.get());
+    services_.push_back(std::move(s));
+    return ref;
+  }
+  template <class S>
+  S* findService() const {
+    auto it = serviceIndex_.find(typeid(S));
+    return it == serviceIndex_.end() ? nullptr : static_cast<S*>(it->second);
+  }
+
+  // Objects.
+  GameObject* createGameObject(std::string name, Transform* parent = nullptr);
+  // A copy named after the template plus "(Clone)"; its wake and enable callbacks run before
+  // this returns (when it is active). Null (logged) for an empty template.
+  GameObject* instantiate(const Template& t, Transform* parent = nullptr);
+  GameObject* instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                          Transform* parent = nullptr);
+  GameObject* instantiate(GameObject& original, Transform* parent = nullptr);
+  GameObject* instantiate(GameObject& original, const Vec3& position, const Quat& rotation,
+                          Transform* parent = nullptr);
+  template <class T>
+    requires std::is_base_of_v<Component, T>
+  T* instantiate(T& originalComponent, Transform* parent = nullptr) {
+    GameObject* copy = instantiate(originalComponent.gameObject(), parent);
+    return copy ? copy->getComponent<T>() : nullptr;
+  }
+  // Deferred to the end of the frame (or `delay` seconds of game time later).
+  void destroy(GameObject* go, float delay = 0);
+  void destroy(Component* c, float delay = 0);
+  // Callbacks run now; the memory goes at the end of the frame, so pointers held by a frame
+  // step in progress stay valid.
+  void destroyImmediate(GameObject* go);
+  void destroyImmediate(Component* c);
+  void dontDestroyOnLoad(GameObject& go);
+
+  // Look-ups over live objects; by default only active ones.
+  GameObject* find(std::string_view nameOrPath) const;
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* findObjectOfType(bool includeInactive = false) const {
+    T* found = nullptr;
+    visit(includeInactive, [&](GameObject& go) {
+      if (found) return;
+      found = go.getComponent<T>();
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    visit(includeInactive, [&](GameObject& go) {
+      for (T* t : go.getComponents<T>()) out.push_back(t);
+    });
+    return out;
+  }
+  // A path from a root, "A/B/C", finding inactive objects too (for the console and tools).
+  GameObject* findByPath(std::string_view path) const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  std::size_t objectCount() const { return objects_.size(); }
+
+  // Templates: assets/templates/NAME.json, loaded once per world.
+  Template loadTemplate(const std::string& name);
+
+  // Scenes.
+  void setBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
+  const std::vector<std::string>& buildScenes() const { return buildScenes_; }
+  // Queued; the load happens at the start of the next frame. False (logged) for an unknown scene.
+  bool loadScene(const std::string& name);
+  bool loadScene(int buildIndex);
+  const std::string& activeSceneName() const { return activeScene_; }
+  int activeSceneBuildIndex() const;
+  // Loads now, outside a frame (start-up, tests). False when the file was refused.
+  bool loadSceneNow(const std::string& name);
+  // Raised on every load once the new scene's objects are awake, before their Start.
+  Event<const std::string&> sceneLoaded;
+
+  // Quitting: OnApplicationQuit for every component, then every object is destroyed.
+  void quit();
+  bool isQuitting() const { return quitting_; }
+  bool quitRequested() const { return quitRequested_; }
+  void requestQuit() { quitRequested_ = true; }
+
+  // Logs an exception escaping a callback of `where`, so the frame goes on.
+  void reportException(const std::string& where, std::exception_ptr e);
+
+  // Used by GameObject/Component; not for game code.
+  void onComponentAttached(Component& c);
+  RoutineHandle startRoutine(Component& owner, Routine r);
+  void stopRoutine(std::uint64_t id);
+  void stopRoutines(Component& owner);
+  void scheduleCall(Component& owner, std::string key, std::function<void()> fn, float delay,
+                    float repeat);
+  void cancelCalls(Component& owner, const std::string& key);
+  bool hasCall(const Component& owner, const std::string& key) const;
+  void setActive(GameObject& go, bool active);
+  void setEnabled(Component& c, bool enabled);
+  void reparented(GameObject& go);
+
+private:
+  friend class SceneLoader;
+  friend class Transform;
+  struct RoutineEntry;
+  struct ScheduledCall;
+  struct DelayedDestroy;
+
+  GameObject* newObject(std::string name, bool prototype);
+  void registerRoot(GameObject& go);
+  void unregisterRoot(GameObject& go);
+  GameObject* cloneTree(GameObject& original, Transform* parent, CloneMap& map,
+                        std::vector<std::pair<Component*, const Component*>>& pairs, bool asPrototype);
+  GameObject* cloneDormant(GameObject& original, bool asPrototype);
+  GameObject* place(GameObject* copy, Transform* parent, const Vec3* position, const Quat* rotation);
+  void markLive(GameObject& go);
+  void goLive(GameObject& go);  // a dormant tree joins the world and wakes
+  void applyActivation(GameObject& go);
+  void propagateActive(GameObject& go, bool parentActive, std::vector<Component*>& activated,
+                       std::vector<Component*>& deactivated);
+  void wake(Component& c);
+  void enableCallback(Component& c);
+  void disableCallback(Component& c);
+  static bool destroyPending(const Component& c);
+  void runStarts();
+  void mergeNewUpdaters();
+  void runUpdates(int which);
+  void resume(RoutineEntry& e);
+  void kill(RoutineEntry& e);
+  bool routineAlive(std::uint64_t id) const;
+  void runRoutines(bool endOfFrame);
+  void runScheduledCalls();
+  void runDelayedDestroys();
+  void flushDestroyed();
+  void retire(Component& c);
+  static void collectTree(GameObject& go, std::vector<GameObject*>& out);
+  void releaseObject(GameObject& go);
+  void discardDormant(GameObject& go);
+  void processSceneLoad();
+  bool performLoad(const std::string& name);
+  template <class F>
+  void visit(bool includeInactive, F&& f) const {
+    for (GameObject* r : roots_) visitTree(*r, includeInactive, f);
+  }
+  template <class F>
+  static void visitTree(GameObject& go, bool includeInactive, F& f) {
+    if (!includeInactive && !go.activeInHierarchy()) return;
+    if (go.destroying_) return;
+    f(go);
+    for (Transform* ch : go.transform().children()) visitTree(ch->gameObject(), includeInactive, f);
+  }
+  template <class F>
+  void guarded(const Component& c, const char* what, F&& f);
+
+  WorldConfig config_;
+  Time time_;
+  Random random_;
+  Log log_;
+  WorldStatics statics_;
+
+  std::vector<std::unique_ptr<Service>> services_;
+  std::unordered_map<std::type_index, Service*> serviceIndex_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;  // live and dormant, not prototypes
+  std::vector<GameObject*> roots_;                    // live roots in order
+  std::vector<std::unique_ptr<GameObject>> prototypes_;
+  std::unordered_map<std::string, Template> templates_;
+  std::vector<std::string> loadingTemplates_;  // guards against a template that contains itself
+  std::vector<std::unique_ptr<GameObject>> graveyardObjects_;
+  std::vector<std::unique_ptr<Component>> graveyardComponents_;
+  std::vector<Ref<Object>> pendingDestroy_;
+  std::vector<DelayedDestroy> delayedDestroys_;
+
+  std::uint64_t nextSeq_ = 1;
+  std::vector<Component*> startQueue_;
+  std::vector<Component*> updateLists_[3];  // Update, LateUpdate, FixedUpdate, by order then seq
+  std::vector<Component*> newUpdaters_;     // joined to the lists between frame steps
+  double fixedAccumulator_ = 0;
+  static constexpr int kMaxFixedSteps = 8;
+
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::uint64_t nextRoutineId_ = 1;
+  std::vector<std::unique_ptr<ScheduledCall>> calls_;
+
+  std::vector<std::string> buildScenes_;
+  std::string activeScene_;
+  std::optional<std::string> pendingScene_;
+  bool quitting_ = false;
+  bool quitRequested_ = false;
+};
+
+}  // namespace rf
