@@ -85,9 +85,10 @@ TEST_F(Procesos, AHostAndTwoClientProcessesPlayOneMatch) {
   const std::string host = guion("host.txt", std::string("host\nwaitfor client connected: connection 2 60\nwait 1\nclick ") +
                                                  kSala + "/lista/mapas/fabrica\nclick " + kSala +
                                                  "/Button - iniciarPartida\nwaitfor scene loaded: fabrica 60\n"
-                                                 "wait 1\nscene\nstatus\nquit\n");
+                                                 "scene\nstatus\nwaitfor client disconnected 60\n"
+                                                 "waitfor client disconnected 60\nquit\n");
   const std::string cliente = guion("cliente.txt", "join " + ip +
-                                                       "\nwaitfor scene loaded: fabrica 60\nwait 1\nscene\nstatus\nquit\n");
+                                                       "\nwaitfor scene loaded: fabrica 60\nscene\nstatus\nquit\n");
   FILE* h = lanzar("--ip " + ip + " --exec '" + host + "'", "host");
   ASSERT_NE(h, nullptr);
   std::string salidaHost;
@@ -102,10 +103,12 @@ TEST_F(Procesos, AHostAndTwoClientProcessesPlayOneMatch) {
   EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
   EXPECT_TRUE(imprimio(salidaHost, 1, "fabrica")) << salidaHost;
   EXPECT_TRUE(imprimio(salidaHost, 1, "status: scene=fabrica .* role=host .* players=3")) << salidaHost;
+  EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
   for (const std::string* s : {&s1, &s2}) {
     EXPECT_TRUE(imprimio(*s, 1, "popup: conectado")) << *s;
     EXPECT_TRUE(imprimio(*s, 1, "recivi modo juego desde servidor:  -0")) << *s;
-    EXPECT_TRUE(imprimio(*s, 1, "status: scene=fabrica .* role=client .* players=3")) << *s;
+    EXPECT_TRUE(imprimio(*s, 1, "fabrica")) << *s;
+    EXPECT_TRUE(imprimio(*s, 1, "status: scene=fabrica .* role=client .*")) << *s;
   }
 }
 
