@@ -3,6 +3,10 @@
 #include "match/AdministradorRed.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
 #include "mundo_juego.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/post_process_volume.hpp"
 #include "platform/ui/dropdown.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -222,6 +226,83 @@ TEST_F(SalaEspera, ThePlayersQueueForTheSpectatorViewSkipsTheLocalPlayer) {
   EXPECT_EQ(m.count("] otro1"), 1);
   red->asignarJugadoresExceptoDuenio();  // appends, never empties first
   EXPECT_EQ(red->jugadoresExceptoDuenio.size(), 4u);
+}
+
+TEST(CalidadMinima, MapsLoadWithoutLightsOrScreenEffects) {
+  for (int nivel : {0, 1}) {
+    MundoMenu m(1, {{"quality", std::to_string(nivel)}});
+    for (const char* mapa : {"hangar", "BattleRoyale", "fabrica"}) {
+      SCOPED_TRACE(std::string(mapa) + " at quality " + std::to_string(nivel));
+      m.world.loadScene(mapa);
+      m.run(2);
+      const bool sinLuces = m.world.findObjectsOfType<Light>(true).empty();
+      const bool sinEfectos = m.world.findObjectsOfType<PostProcessVolume>(true).empty();
+      EXPECT_EQ(sinLuces, nivel == 0);
+      EXPECT_EQ(sinEfectos, nivel == 0);
+    }
+  }
+}
+
+// Other players' copies with their view cameras off, as the per-peer set-up leaves them.
+class Espectador : public SalaEspera {
+protected:
+  GameObject* otro(const char* nombre) {
+    GameObject* go = m.world.createGameObject(nombre);
+    go->setTag("jugador");
+    m.world.createGameObject("cuerpo", &go->transform());
+    GameObject* root = m.world.createGameObject("root", &go->transform());
+    GameObject* camara = m.world.createGameObject("camara", &root->transform());
+    camara->addComponent<Camera>()->setEnabled(false);
+    m.world.dontDestroyOnLoad(*go);
+    return go;
+  }
+  void tocar() {
+    Input& input = m.world.service<Input>();
+    input.touchBegan(5, {10, 10});
+    m.run(1);
+    input.touchEnded(5, {10, 10});
+    m.run(1);
+  }
+  static bool mirando(GameObject* go) {
+    return go->transform().find("root/camara")->gameObject().getComponent<Camera>()->enabled();
+  }
+  static bool cuerpoVisible(GameObject* go) { return go->transform().find("cuerpo")->gameObject().activeSelf(); }
+};
+
+TEST_F(Espectador, AfterABattleRoyaleDeathEachTouchWatchesTheNextPlayer) {
+  GameObject* a = otro("a");
+  GameObject* b = otro("b");
+  red->jugador->setTag("jugador");
+  partida->modoJuego = modosJuego::BattleRoyale;
+  m.world.loadScene("BattleRoyale");
+  m.run(2);
+  tocar();  // still playing: nothing
+  EXPECT_FALSE(mirando(a) || mirando(b));
+  partida->finPartida(false);
+  red->asignarJugadoresExceptoDuenio();
+  for (GameObject* esperado : {a, b, a, b}) {
+    tocar();
+    EXPECT_EQ(red->jugadorAnterior.get(), esperado);
+    EXPECT_TRUE(mirando(esperado));
+    EXPECT_FALSE(mirando(esperado == a ? b : a));
+    EXPECT_FALSE(cuerpoVisible(esperado));
+  }
+  m.world.destroyImmediate(a);  // a player who leaves drops out of the turn
+  tocar();
+  tocar();
+  EXPECT_EQ(red->jugadorAnterior.get(), b);
+}
+
+TEST_F(Espectador, InOtherModesTouchesAfterTheEndDoNothing) {
+  GameObject* a = otro("a");
+  red->jugador->setTag("jugador");
+  m.world.loadScene("hangar");
+  m.run(2);
+  partida->finPartida(false);
+  red->asignarJugadoresExceptoDuenio();
+  tocar();
+  EXPECT_FALSE(mirando(a));
+  EXPECT_FALSE(red->jugadorAnterior);
 }
 
 }  // namespace
