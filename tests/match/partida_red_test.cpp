@@ -9,35 +9,25 @@
 #include "platform/ui/dropdown.hpp"
 #include "platform/ui/ui_service.hpp"
 #include "ui/MapMarker.hpp"
+#include "ui/MinimapController.hpp"
 
-#include <chrono>
 #include <set>
 
 namespace rf {
 namespace {
 
 using prueba::MundoMenu;
+using prueba::Pares;
 
 const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
 
 // Each test's host has an address of its own, so tests may run side by side.
 class PartidaRed : public testing::Test {
 protected:
-  MundoMenu& nuevo(const std::string& ip) {
-    const int peer = static_cast<int>(mundos.size()) + 1;
-    mundos.push_back(std::make_unique<MundoMenu>(peer, std::map<std::string, std::string>{{"ip", ip}}));
-    return *mundos.back();
-  }
-  // Steps every world in turn until `cond` holds; bounded by frames and by real time.
+  MundoMenu& nuevo(const std::string& ip) { return pares.nuevo(ip); }
   template <class F>
-  bool hasta(F&& cond, int frames = 3000) {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int i = 0; i < frames; ++i) {
-      if (cond()) return true;
-      if (std::chrono::steady_clock::now() > limite) return false;
-      for (auto& m : mundos) m->world.step(1.0f / 60);
-    }
-    return cond();
+  bool hasta(F&& cond) {
+    return pares.hasta(std::forward<F>(cond));
   }
   static AdministradorRed& red(MundoMenu& m) { return *m.world.findObjectOfType<AdministradorRed>(true); }
   static ControladorPartidaGlobal& partida(MundoMenu& m) {
@@ -73,7 +63,8 @@ protected:
     }));
   }
 
-  std::vector<std::unique_ptr<MundoMenu>> mundos;
+  Pares pares;
+  std::vector<std::unique_ptr<MundoMenu>>& mundos = pares.mundos;
 };
 
 TEST_F(PartidaRed, EveryPeerGoesFromTheWaitingRoomIntoTheMapWithTheHostsMode) {
@@ -127,6 +118,10 @@ TEST_F(PartidaRed, EachPeerSeesItsOwnViewAndTheOthersBodies) {
       EXPECT_EQ(go->transform().find("root/camara")->gameObject().getComponent<Camera>()->enabled(), propio);
       EXPECT_EQ(go->getComponent<MapMarker>() != nullptr, !propio);
     }
+    auto* minimapa = m->world.findObjectOfType<MinimapController>(true);
+    ASSERT_NE(minimapa, nullptr);
+    EXPECT_EQ(minimapa->player(), red(*m).jugador.get());
+    EXPECT_EQ(minimapa->rotationSource(), &red(*m).jugador->transform().find("root")->gameObject());
     EXPECT_EQ(red(*m).CamaraJugador.get(),
               red(*m).jugador->transform().find("root/camara")->gameObject().getComponent<Camera>());
     EXPECT_EQ(red(*m).CamaraArma.get(),
