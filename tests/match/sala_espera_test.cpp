@@ -24,11 +24,9 @@ protected:
   SalaEspera() {
     red = m.world.findObjectOfType<AdministradorRed>(true);
     partida = m.world.findObjectOfType<ControladorPartidaGlobal>(true);
-    // The waiting room as a host sees it, with a local player object standing in.
-    m.world.loadScene("salaEspera");
-    m.run(2);
-    red->jugador = m.world.createGameObject("jugador");
-    m.world.dontDestroyOnLoad(*red->jugador);
+    // The waiting room as a host playing alone sees it.
+    red->StartHostGameAlone();
+    EXPECT_TRUE(m.runUntil([&] { return m.world.activeSceneName() == "salaEspera" && red->jugador; }, 3));
   }
   Dropdown& desplegable(const char* nombre) { return *m.at(kSala + nombre)->getComponent<Dropdown>(); }
   horizontalSelector& bots() { return *m.at(kSala + "horizontalSelector")->getComponent<horizontalSelector>(); }
@@ -155,8 +153,7 @@ TEST_F(SalaEspera, PressingStartAgainCancels) {
 }
 
 TEST_F(SalaEspera, WithoutALocalPlayerThePanelShowsButNeverCounts) {
-  m.world.destroy(red->jugador.get());
-  m.run(1);
+  red->jugador = nullptr;
   red->AsignarEscenaSeleccionada("hangar");
   red->CambiarEscena();
   m.run(360);
@@ -219,7 +216,6 @@ TEST_F(SalaEspera, AMapLoadLogsTheModeAndHidesTheMenuAfterFiveSeconds) {
 }
 
 TEST_F(SalaEspera, ThePlayersQueueForTheSpectatorViewSkipsTheLocalPlayer) {
-  red->jugador->setTag("jugador");
   for (const char* n : {"otro1", "otro2"}) m.world.createGameObject(n)->setTag("jugador");
   red->asignarJugadoresExceptoDuenio();
   ASSERT_EQ(red->jugadoresExceptoDuenio.size(), 2u);
@@ -272,7 +268,6 @@ protected:
 TEST_F(Espectador, AfterABattleRoyaleDeathEachTouchWatchesTheNextPlayer) {
   GameObject* a = otro("a");
   GameObject* b = otro("b");
-  red->jugador->setTag("jugador");
   partida->modoJuego = modosJuego::BattleRoyale;
   m.world.loadScene("BattleRoyale");
   m.run(2);
@@ -295,7 +290,6 @@ TEST_F(Espectador, AfterABattleRoyaleDeathEachTouchWatchesTheNextPlayer) {
 
 TEST_F(Espectador, InOtherModesTouchesAfterTheEndDoNothing) {
   GameObject* a = otro("a");
-  red->jugador->setTag("jugador");
   m.world.loadScene("hangar");
   m.run(2);
   partida->finPartida(false);
