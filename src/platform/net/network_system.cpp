@@ -89,11 +89,11 @@ bool NetworkSystem::releaseStaleSession(std::string& error) {
   return true;
 }
 
-bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnections,
-                                bool withLocalClient, std::string& error) {
+bool NetworkSystem::openSession(const std::function<bool(net::Session&, std::string&)>& start,
+                                std::string& error) {
   if (mode_ == Mode::Offline && !releaseStaleSession(error)) return false;
   if (mode_ != Mode::Offline) {
-    error = "the network is already running (" + std::string(mode_ == Mode::Client ? "client" : "server") + ")";
+    error = std::string("the network is already running as ") + (mode_ == Mode::Client ? "client" : "server");
     return false;
   }
   transport_ = factory_();
@@ -101,11 +101,16 @@ bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnecti
   session_ = std::make_unique<net::Session>(*transport_, [this](const std::string& l) { log(l); });
   for (int t = u8(NetMessage::SceneChange); t <= u8(NetMessage::Transform); ++t)
     session_->allow(static_cast<std::uint8_t>(t));
-  if (!session_->startServer(at, maxConnections, error)) {
-    session_.reset();
-    transport_.reset();
+  if (start(*session_, error)) return true;
+  session_.reset();
+  transport_.reset();
+  return false;
+}
+
+bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnections,
+                                bool withLocalClient, std::string& error) {
+  if (!openSession([&](net::Session& s, std::string& e) { return s.startServer(at, maxConnections, e); }, error))
     return false;
-  }
   mode_ = withLocalClient ? Mode::Host : Mode::Server;
   nextNetId_ = 1;
   peers_.clear();
@@ -115,21 +120,8 @@ bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnecti
 }
 
 bool NetworkSystem::startClient(const net::Endpoint& server, const net::Endpoint& local, std::string& error) {
-  if (mode_ == Mode::Offline && !releaseStaleSession(error)) return false;
-  if (mode_ != Mode::Offline) {
-    error = "the network is already running";
+  if (!openSession([&](net::Session& s, std::string& e) { return s.startClient(server, local, e); }, error))
     return false;
-  }
-  transport_ = factory_();
-  transport_->setFaults(faults_);
-  session_ = std::make_unique<net::Session>(*transport_, [this](const std::string& l) { log(l); });
-  for (int t = u8(NetMessage::SceneChange); t <= u8(NetMessage::Transform); ++t)
-    session_->allow(static_cast<std::uint8_t>(t));
-  if (!session_->startClient(server, local, error)) {
-    session_.reset();
-    transport_.reset();
-    return false;
-  }
   mode_ = Mode::Client;
   log("connecting to " + server.text());
   return true;
