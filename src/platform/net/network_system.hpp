@@ -63,6 +63,8 @@ public:
   bool isClient() const { return mode_ == Mode::Client || mode_ == Mode::Host; }
   bool isConnectedClient() const;
   net::Endpoint localEndpoint() const;
+  // Traffic of the running session (zeros when offline).
+  net::Session::Stats stats() const { return session_ ? session_->stats() : net::Session::Stats{}; }
 
   // Server: give the object a network id and create it on every ready client. `owner` is a
   // connection (kHostConnection for the host's client) or NetworkIdentity::kNoOwner.
@@ -135,6 +137,12 @@ private:
   std::uint32_t allocateNetId();
   void log(const std::string& line) const;
   bool releaseStaleSession(std::string& error);
+  bool openSession(const std::function<bool(net::Session&, std::string&)>& start, std::string& error);
+  template <class F>
+  void guarded(const char* where, F&& f);
+  void peerConnected(net::ConnectionId id);
+  void peerClosed(net::ConnectionId id, net::NetError error, bool wasReady);
+  void afterSceneLoad(const std::string& scene);
 
   static constexpr std::uint32_t NetworkIdentity_kNoOwner = 0xffffffffu;
 
