@@ -15,6 +15,7 @@ namespace rf {
 
 std::unique_ptr<WindowClient> WindowClient::open(World& world, const WindowClientOptions& options,
                                                  std::string& error) {
+  world.service<RenderSystem>();
   Screen& screen = world.service<Screen>();
   const bool sized = !world.setting("screen").empty();
   WindowOptions wo;
