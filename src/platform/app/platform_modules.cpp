@@ -7,6 +7,8 @@
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 #include "platform/haptics/haptics.hpp"
+#include "platform/nav/nav_components.hpp"
+#include "platform/physics/physics_components.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/tween/tween_service.hpp"
 
@@ -15,6 +17,8 @@ namespace rf {
 // Each platform area adds its registration here, one line each.
 void registerPlatformComponents(ComponentRegistry& registry) {
   registry.add<AudioSource>().add<AudioListener>();
+  addPhysicsComponents(registry);
+  addNavigationComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
@@ -23,6 +27,8 @@ void setupPlatformServices(World& world) {
   world.service<TweenService>();
   world.service<AudioSystem>();
   world.service<Haptics>();
+  world.service<Physics>();
+  world.service<Navigation>();
 }
 
 }  // namespace rf
