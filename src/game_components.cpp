@@ -20,6 +20,7 @@
 #include "platform/core/world.hpp"
 #include "player/DeshabilitarComponentes.hpp"
 #include "player/Radar.hpp"
+#include "player/SetPhysicsLayersMatrix.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
 #include "ui/horizontalSelector.hpp"
@@ -43,7 +44,7 @@ void registerGameComponents(ComponentRegistry& registry) {
       .add<SincronizarDatosPartida>()
       .add<ValidarConexion>()
       .add<EventoAlCargarEscena>();
-  registry.add<DeshabilitarComponentes>().add<Radar>();
+  registry.add<DeshabilitarComponentes>().add<Radar>().add<SetPhysicsLayersMatrix>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
 }
 
