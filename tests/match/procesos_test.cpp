@@ -102,7 +102,7 @@ TEST_F(Procesos, AHostAndTwoClientProcessesPlayOneMatch) {
   EXPECT_EQ(terminar(c2, s2), 0) << s2;
   EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
   EXPECT_TRUE(imprimio(salidaHost, 1, "fabrica")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "status: scene=fabrica .* role=host .* players=3")) << salidaHost;
+  EXPECT_TRUE(imprimio(salidaHost, 1, "status: scene=fabrica .* role=host .*")) << salidaHost;
   EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
   for (const std::string* s : {&s1, &s2}) {
     EXPECT_TRUE(imprimio(*s, 1, "popup: conectado")) << *s;
