@@ -112,4 +112,17 @@ TEST_F(Procesos, AHostAndTwoClientProcessesPlayOneMatch) {
   }
 }
 
+TEST_F(Procesos, TheHeadlessDefaultHostsAloneOnTheHangarAndReportsEverySecond) {
+  FILE* p = lanzar("--exec '" + std::string(REFRIEGA_ASSETS) + "/scripts/solo_hangar.txt' --quit-after 14", "prefs");
+  ASSERT_NE(p, nullptr);
+  std::string salida;
+  EXPECT_EQ(terminar(p, salida), 0) << salida;
+  int enHangar = 0;
+  std::istringstream in(salida);
+  for (std::string l; std::getline(in, l);)
+    enHangar += l.find("status: scene=hangar") != std::string::npos && l.find("role=host") != std::string::npos;
+  EXPECT_GE(enHangar, 3) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "status: scene=salaEspera t=3.0 .*")) << salida;
+}
+
 }  // namespace
