@@ -269,7 +269,7 @@ bool NetworkSystem::readSpawn(net::ByteReader& r) {
   const std::string asset = r.string(256);
   const std::uint8_t flags = r.u8();
   const std::uint32_t owner = r.varU32();
-  const Vec3 position = r.vec3();
+  const Vec3 position = net::ArgCodec<Vec3>::read(r, *this);
   const Quat rotation = r.quat();
   if (!r.ok() || netId == 0) return false;
   if (spawned_.count(netId)) {  // already here (a player object across a scene change)

@@ -64,6 +64,38 @@ TEST_F(MultiPeerTest, ALateJoinerGetsTheStateAsItIsWithoutHooks) {
   EXPECT_EQ(botCopy->gameObject().name(), "bot(Clone)");
   EXPECT_NEAR(botCopy->transform().position().y, 2.0f, 1e-4f);
   EXPECT_FALSE(botCopy->isOwned());
+  // The server's destroy reaches the clients; a late message for the gone id is dropped.
+  const std::uint32_t botId = botCopy->netId();
+  host_->destroy(bot);
+  ASSERT_TRUE(pump([&] { return !byNetId(*a_, botId); }));
+  settle();
+  EXPECT_EQ(a_->find("bot(Clone)"), nullptr);
+}
+
+TEST_F(MultiPeerTest, APeerOfAnotherVersionIsRefusedOverEnet) {
+  host_ = &makePeer(1, "127.0.0.1");
+  ASSERT_TRUE(manager(*host_).startHost());
+  net::EnetTransport transport;
+  std::vector<std::string> lines;
+  net::Session other(transport, [&](const std::string& l) { lines.push_back(l); });
+  other.setProtocolVersion(net::kProtocolVersion + 1);
+  struct Events : net::SessionEvents {
+    net::NetError error = net::NetError::None;
+    bool closed = false;
+    void onPeerReady(net::ConnectionId) override {}
+    void onPeerClosed(net::ConnectionId, net::NetError e, bool) override { error = e, closed = true; }
+    bool onMessage(net::ConnectionId, std::uint8_t, net::ByteReader&) override { return true; }
+  } events;
+  std::string error;
+  ASSERT_TRUE(other.startClient({"127.0.0.1", port_}, {"127.0.0.9", 0}, error)) << error;
+  ASSERT_TRUE(pump([&] {
+    other.poll(events);
+    other.flush();
+    return events.closed;
+  }));
+  EXPECT_EQ(events.error, net::NetError::VersionMismatch);
+  EXPECT_FALSE(logged("Refused connection").empty());
+  EXPECT_EQ(players(*host_).size(), 1u);
 }
 
 TEST_F(MultiPeerTest, CommandsGoOnlyThroughOwnedObjectsAndClientCallsReachEveryClientOnce) {
