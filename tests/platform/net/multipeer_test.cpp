@@ -1,6 +1,7 @@
 // A host and two clients over ENet on loopback: spawning and late join, commands and the
 // ownership check, client calls, synchronised variables, authority, scene changes, and losses.
 #include "multipeer_fixture.hpp"
+#include "platform/net/network_discovery.hpp"
 
 #include <set>
 
@@ -230,6 +231,17 @@ TEST_F(MultiPeerTest, TransformsFollowTheirAuthority) {
   ASSERT_TRUE(pump([&] { return near(*host_) && near(*b_); }));
   EXPECT_GT(std::abs(glm::dot(byNetId(*b_, id)->transform().rotation(),
                               glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)))), 0.9999f);
+  // A jump (a respawn) is shown as a jump, not as a flight across the map.
+  mine->transform().setPosition(Vec3(40, 0, -2));
+  bool seenHalfway = false;
+  ASSERT_TRUE(pump([&] {
+    const float x = byNetId(*b_, id)->transform().position().x;
+    seenHalfway = seenHalfway || (x > 4.5f && x < 39.5f);
+    return x > 39.99f;
+  }));
+  EXPECT_FALSE(seenHalfway);
+  mine->transform().setPosition(Vec3(4, 0, -2));
+  ASSERT_TRUE(pump([&] { return near(*host_) && near(*b_); }));
   // Nobody else can move it: what B does to its copy never reaches the host.
   byNetId(*b_, id)->transform().setPosition(Vec3(50, 0, 0));
   settle(30);
@@ -268,6 +280,33 @@ TEST_F(MultiPeerTest, AClientThatVanishesIsDroppedByTheHost) {
   frozen_.insert(b_);
   ASSERT_TRUE(pump([&] { return !byNetId(*host_, bPlayer) && !byNetId(*a_, bPlayer); }, 10000));
   EXPECT_FALSE(logged("Timeout").empty());
+}
+
+class Descubrimiento : public NetworkDiscovery {
+public:
+  static constexpr const char* kTypeName = "Descubrimiento";
+  static void describe(TypeBuilder<Descubrimiento>& b) { b.inherit<NetworkDiscovery>(); }
+  void OnReceivedBroadcast(const std::string& from, const std::string& data) override {
+    kNetJournal(world()).lines.push_back("heard " + from + " " + data);
+  }
+};
+
+TEST_F(MultiPeerTest, TheDiscoveryComponentAnnouncesAndHearsMatches) {
+  World& hostWorld = makePeer(1, "127.0.0.1");
+  World& seeker = makePeer(2, "127.0.0.2");
+  auto* announce = hostWorld.createGameObject("discovery")->addComponent<Descubrimiento>();
+  auto* listen = seeker.createGameObject("discovery")->addComponent<Descubrimiento>();
+  listen->broadcastPort = 0;  // a free port, told to the host below
+  ASSERT_TRUE(listen->startAsClient());
+  announce->broadcastPort = listen->listenPort();
+  announce->broadcastData = "sala";
+  announce->broadcastInterval = 0.1f;
+  ASSERT_TRUE(announce->startAsServer());
+  ASSERT_TRUE(pump([&] { return journal(seeker).has("heard 127.0.0.1 sala"); }));
+  announce->stopAsServer();
+  listen->stopAsServer();  // a listener is left alone
+  EXPECT_FALSE(announce->running());
+  EXPECT_TRUE(listen->isClient());
 }
 
 TEST_F(MultiPeerTest, ConnectingToNobodyReportsTheError) {
