@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <sstream>
 
@@ -30,7 +31,7 @@ float settingNumber(const World& w, const char* key) {
   const std::string v = w.setting(key);
   float f = 0;
   if (v.empty() || std::from_chars(v.data(), v.data() + v.size(), f).ec != std::errc()) return 0;
-  return f < 0 ? 0 : f;
+  return std::isfinite(f) && f > 0 ? std::min(f, 60000.0f) : 0;
 }
 
 std::string templateNameOf(const NetworkIdentity& id) {
