@@ -135,7 +135,15 @@ void WindowClient::present() {
   paintUi(world_, frame_.ui);
   console_.paint(frame_.ui, frame_.width, frame_.height);
   const int w = window_->drawableWidth(), h = window_->drawableHeight();
-  renderer_->render(frame_, w, h);
+  try {
+    renderer_->render(frame_, w, h);
+  } catch (const std::exception& e) {
+    // A resolution the driver cannot hold: say so once, keep the game going.
+    if (!renderFailed_) world_.log().error(std::string("window: ") + e.what());
+    renderFailed_ = true;
+    return;
+  }
+  renderFailed_ = false;
 
   if (shotAfter_ >= 0 && world_.time().unscaledTime + 1e-9 >= shotAfter_) {
     shots_.push_back(shotFile_);

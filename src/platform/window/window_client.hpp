@@ -68,6 +68,7 @@ private:
   double shotAfter_ = -1;             // --screenshot-after, seconds of the world's real time
   std::string shotFile_;
   bool quit_ = false;
+  bool renderFailed_ = false;         // the last frame could not be drawn (logged once)
   int vSync_ = -1;
   int cursor_ = -1;                   // -1 unknown, 0 hidden, 1 shown
 };
