@@ -7,20 +7,20 @@
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 #include "platform/haptics/haptics.hpp"
-#include "platform/net/network_discovery.hpp"
-#include "platform/net/network_identity.hpp"
-#include "platform/net/network_manager.hpp"
-#include "platform/net/network_system.hpp"
-#include "platform/net/network_transform.hpp"
+#include "platform/input/input_module.hpp"
+#include "platform/net/net_module.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/tween/tween_service.hpp"
+#include "platform/ui/ui_module.hpp"
 
 namespace rf {
 
 // Each platform area adds its registration here, one line each.
 void registerPlatformComponents(ComponentRegistry& registry) {
   registry.add<AudioSource>().add<AudioListener>();
-  registry.add<NetworkManager>().add<NetworkIdentity>().add<NetworkTransform>().add<NetworkDiscovery>();
+  registerUiComponents(registry);
+  registerInputComponents(registry);
+  registerNetComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
@@ -29,7 +29,9 @@ void setupPlatformServices(World& world) {
   world.service<TweenService>();
   world.service<AudioSystem>();
   world.service<Haptics>();
-  world.service<NetworkSystem>();
+  setupUi(world);
+  setupInput(world);
+  setupNet(world);
 }
 
 }  // namespace rf
