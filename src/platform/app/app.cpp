@@ -193,8 +193,7 @@ int runApp(int argc, char** argv, const AppModules& modules) {
   }
   frontend.reset();
   for (auto& w : worlds) w->quit();
-  worlds.clear();
-  return 0;
+  return 0;  // the script runner goes before the worlds it listens to
 }
 
 }  // namespace rf

@@ -2,10 +2,25 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 namespace rf {
+
+namespace {
+
+// CLI11's range checks let "nan" through (every comparison with it is false).
+const CLI::Validator kFinite(
+    [](std::string& s) {
+      char* end = nullptr;
+      const double v = std::strtod(s.c_str(), &end);
+      return end != s.c_str() && *end == '\0' && !std::isfinite(v) ? "expected a number, got " + s : std::string();
+    },
+    "", "FINITE");
+
+}  // namespace
 
 std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   CLI::App cli{"Refriega: a LAN first-person multiplayer shooter.", "refriega"};
@@ -13,13 +28,13 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   cli.add_option("--exec", o.execFile, "run console commands from FILE")->check(CLI::ExistingFile);
   cli.add_option("--peers", o.peers, "worlds (peers) in this process")->check(CLI::Range(1, 16));
   float fixedDt = 0;
-  auto* fixed = cli.add_option("--fixed-dt", fixedDt, "every frame lasts SECONDS")->check(CLI::Range(0.0005, 1.0));
+  auto* fixed = cli.add_option("--fixed-dt", fixedDt, "every frame lasts SECONDS")->check(kFinite)->check(CLI::Range(0.0005, 1.0));
   cli.add_flag("--fast", o.fast, "no sleeping: game time runs as fast as the processor allows");
   std::uint64_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "seed of the random sources");
   cli.add_option("--prefs", o.prefsDir, "folder of the preference file");
   double quitAfter = 0;
-  auto* quitOpt = cli.add_option("--quit-after", quitAfter, "quit after SECONDS of game time")->check(CLI::PositiveNumber);
+  auto* quitOpt = cli.add_option("--quit-after", quitAfter, "quit after SECONDS of game time")->check(kFinite)->check(CLI::PositiveNumber);
   cli.add_option("--log", o.logFile, "also write the log to FILE");
   cli.add_option("--assets", o.assetsDir, "folder of the game's assets")->check(CLI::ExistingDirectory);
 
@@ -30,10 +45,10 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
       });
   cli.add_option("--ip", ip, "this device's IPv4 address (instead of looking it up)")
       ->check(CLI::ValidIPV4);
-  cli.add_option("--net-loss", netLoss, "simulated packet loss, percent")->check(CLI::Range(0.0, 100.0));
-  cli.add_option("--net-delay", netDelay, "simulated one-way delay, ms")->check(CLI::Range(0.0, 10000.0));
-  cli.add_option("--net-jitter", netJitter, "simulated delay jitter, ms")->check(CLI::Range(0.0, 10000.0));
-  cli.add_option("--net-dup", netDup, "simulated packet duplication, percent")->check(CLI::Range(0.0, 100.0));
+  cli.add_option("--net-loss", netLoss, "simulated packet loss, percent")->check(kFinite)->check(CLI::Range(0.0, 100.0));
+  cli.add_option("--net-delay", netDelay, "simulated one-way delay, ms")->check(kFinite)->check(CLI::Range(0.0, 10000.0));
+  cli.add_option("--net-jitter", netJitter, "simulated delay jitter, ms")->check(kFinite)->check(CLI::Range(0.0, 10000.0));
+  cli.add_option("--net-dup", netDup, "simulated packet duplication, percent")->check(kFinite)->check(CLI::Range(0.0, 100.0));
   bool cheats = false;
   cli.add_flag("--cheats", cheats, "allow cheat commands (hosts only)");
   std::vector<std::string> shot;
@@ -58,7 +73,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   if (!shot.empty()) {
     char* end = nullptr;
     const double s = std::strtod(shot[0].c_str(), &end);
-    if (*end != '\0' || s < 0) {
+    if (*end != '\0' || !(s >= 0) || !std::isfinite(s)) {
       std::fprintf(stderr, "refriega: --screenshot-after: '%s' is not a number of seconds\n", shot[0].c_str());
       return 2;
     }

@@ -7,18 +7,22 @@
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 #include "platform/haptics/haptics.hpp"
+#include "platform/input/input_module.hpp"
 #include "platform/nav/nav_components.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/tween/tween_service.hpp"
+#include "platform/ui/ui_module.hpp"
 
 namespace rf {
 
 // Each platform area adds its registration here, one line each.
 void registerPlatformComponents(ComponentRegistry& registry) {
   registry.add<AudioSource>().add<AudioListener>();
-  addPhysicsComponents(registry);
-  addNavigationComponents(registry);
+  registerUiComponents(registry);
+  registerInputComponents(registry);
+  registerPhysicsComponents(registry);
+  registerNavigationComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
@@ -27,6 +31,8 @@ void setupPlatformServices(World& world) {
   world.service<TweenService>();
   world.service<AudioSystem>();
   world.service<Haptics>();
+  setupUi(world);
+  setupInput(world);
   world.service<Physics>();
   world.service<Navigation>();
 }

@@ -3,6 +3,9 @@
 #include "platform/console/console.hpp"
 #include "platform/core/world.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace rf {
@@ -49,8 +52,9 @@ bool ScriptRunner::waiting() {
       }
       if (std::chrono::steady_clock::now() >= wait_.deadline) {
         World& w = *worlds_[static_cast<std::size_t>(wait_.world ? wait_.world - 1 : 0)];
-        w.log().info("waitfor \"" + wait_.text + "\" timed out after " + std::to_string(static_cast<int>(wait_.timeout)) +
-                     " s");
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", wait_.timeout);
+        w.log().info("waitfor \"" + wait_.text + "\" timed out after " + seconds + " s");
         wait_ = {};
         return false;
       }
@@ -89,7 +93,7 @@ void ScriptRunner::run(const std::string& raw) {
     std::vector<std::string> args = Console::split(line);
     char* end = nullptr;
     const double s = args.size() == 2 ? std::strtod(args[1].c_str(), &end) : -1;
-    if (args.size() != 2 || *end != '\0' || s < 0) {
+    if (args.size() != 2 || *end != '\0' || !(s >= 0) || !std::isfinite(s)) {
       world.log().info("usage: wait SECONDS");
       return;
     }
@@ -106,7 +110,7 @@ void ScriptRunner::run(const std::string& raw) {
       char* end = nullptr;
       const std::string last = text.substr(space + 1);
       const double t = std::strtod(last.c_str(), &end);
-      if (!last.empty() && *end == '\0' && t > 0) {
+      if (!last.empty() && *end == '\0' && t > 0 && std::isfinite(t)) {
         timeout = t;
         text = text.substr(0, space);
       }
@@ -120,8 +124,11 @@ void ScriptRunner::run(const std::string& raw) {
     wait_.world = target;
     wait_.text = text;
     wait_.timeout = timeout;
+    // Capped so the conversion to clock ticks cannot overflow (a longer wait is a wait forever).
+    constexpr double kLongest = 1e7;
     wait_.deadline = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(std::min(timeout, kLongest)));
     return;
   }
   world.service<Console>().execute(line);

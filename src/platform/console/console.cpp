@@ -126,7 +126,8 @@ void printTree(Console& console, GameObject& go, int depth, int maxLines, int& l
 
 std::string fmt3(const Vec3& v) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "(%.3f, %.3f, %.3f)", v.x, v.y, v.z);
+  // + 0.0f turns a negative zero into "0.000" rather than "-0.000".
+  std::snprintf(buf, sizeof buf, "(%.3f, %.3f, %.3f)", v.x + 0.0f, v.y + 0.0f, v.z + 0.0f);
   return buf;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/object.hpp"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +31,7 @@ public:
     compact();
   }
   void unsubscribeAll(const Object* owner) {
+    if (!owner) return;
     for (auto& s : slots_)
       if (s.owner && s.owner == owner->handle()) s.removed = true;
     compact();
@@ -44,8 +46,23 @@ public:
     return false;
   }
 
-  // Handlers added while raising are not called by this raise.
-  void raise(Args... args) {
+  // Handlers added while raising are not called by this raise. An exception escaping a handler
+  // ends the raise and reaches the caller.
+  void raise(Args... args) { raiseWith(nullptr, args...); }
+  // The same, except that an exception escaping one handler goes to `onError` and the next
+  // handler still runs (for engine events every listener must hear).
+  void raiseGuarded(const std::function<void(std::exception_ptr)>& onError, Args... args) {
+    raiseWith(&onError, args...);
+  }
+
+private:
+  struct Slot {
+    SubscriptionId id;
+    Handler fn;
+    std::shared_ptr<ObjectHandle> owner;  // null: not bound to an object
+    bool removed = false;
+  };
+  void raiseWith(const std::function<void(std::exception_ptr)>* onError, Args... args) {
     ++depth_;
     struct Guard {
       Event* e;
@@ -57,17 +74,17 @@ public:
     for (std::size_t i = 0; i < n; ++i) {
       if (!live(slots_[i])) continue;
       Handler fn = slots_[i].fn;  // a copy: the handler may unsubscribe itself
-      fn(args...);
+      if (!onError) {
+        fn(args...);
+        continue;
+      }
+      try {
+        fn(args...);
+      } catch (...) {
+        (*onError)(std::current_exception());
+      }
     }
   }
-
-private:
-  struct Slot {
-    SubscriptionId id;
-    Handler fn;
-    std::shared_ptr<ObjectHandle> owner;  // null: not bound to an object
-    bool removed = false;
-  };
   static bool live(const Slot& s) { return !s.removed && (!s.owner || s.owner->target); }
   SubscriptionId add(Handler fn, std::shared_ptr<ObjectHandle> owner) {
     slots_.push_back(Slot{++lastId_, std::move(fn), std::move(owner)});

@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -70,7 +73,11 @@ inline const Json& expectNumber(const Json& j) {
   if (!j.is_number()) throw DataError("expected a number, got " + j.dump());
   return j;
 }
-inline float component(const Json& j, std::size_t i) { return expectNumber(j.at(i)).get<float>(); }
+inline float component(const Json& j, std::size_t i) {
+  const float v = expectNumber(j.at(i)).get<float>();
+  if (!std::isfinite(v)) throw DataError("number out of range: " + j.at(i).dump());
+  return v;
+}
 inline void expectArray(const Json& j, std::size_t lo, std::size_t hi, const char* what) {
   if (!j.is_array() || j.size() < lo || j.size() > hi)
     throw DataError(std::string("expected ") + what + ", got " + j.dump());
@@ -83,14 +90,27 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
   static void read(T& out, const Json& j, FieldContext&) {
     detail::expectNumber(j);
     if constexpr (std::is_integral_v<T>) {
-      if (!j.is_number_integer() && !j.is_number_unsigned())
-        throw DataError("expected an integer, got " + j.dump());
+      if (!j.is_number_integer()) throw DataError("expected an integer, got " + j.dump());
       if constexpr (std::is_unsigned_v<T>) {
-        if (j.is_number_integer() && j.get<long long>() < 0)
-          throw DataError("expected a non-negative integer, got " + j.dump());
+        if (!j.is_number_unsigned()) throw DataError("expected a non-negative integer, got " + j.dump());
       }
+      // Checked before narrowing, so a value that does not fit is refused, not wrapped.
+      using Limits = std::numeric_limits<T>;
+      bool fits;
+      if (j.is_number_unsigned())
+        fits = j.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max());
+      else if constexpr (std::is_signed_v<T>)
+        fits = j.get<std::int64_t>() >= static_cast<std::int64_t>(Limits::min()) &&
+               j.get<std::int64_t>() <= static_cast<std::int64_t>(Limits::max());
+      else
+        fits = false;
+      if (!fits) throw DataError("integer out of range: " + j.dump());
+      out = j.get<T>();
+    } else {
+      const T v = j.get<T>();
+      if (!std::isfinite(v)) throw DataError("number out of range: " + j.dump());
+      out = v;
     }
-    out = j.get<T>();
   }
   RF_SIMPLE_CODEC_REMAP
 };

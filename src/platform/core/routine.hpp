@@ -95,7 +95,15 @@ struct WaitForSecondsRealtime {
   void await_resume() const noexcept {}
 };
 
+// WaitUntil and WaitWhile have constructors on purpose: g++ 12 materialises an aggregate awaiter
+// twice in the coroutine frame and destroys both, which frees a heap-held predicate twice.
+// The same compiler destroys twice what a lambda written inside a co_await expression captures by
+// value when that has a destructor (a string, a Ref): build such a condition on the line before,
+//   auto listo = [objetivo] { return !objetivo; };
+//   co_await WaitUntil{listo};
+// (capturing references, pointers and numbers inside the co_await is fine).
 struct WaitUntil {
+  WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
   bool await_ready() const { return predicate(); }
   void await_suspend(Routine::Handle h) {
@@ -107,6 +115,7 @@ struct WaitUntil {
 };
 
 struct WaitWhile {
+  WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
   bool await_ready() const { return !predicate(); }
   void await_suspend(Routine::Handle h) {

@@ -3,12 +3,14 @@
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 namespace rf {
 
 namespace {
+constexpr long kMaxDepth = 64;  // deeper data is refused rather than overflowing the stack
 struct Refused {};  // unwinds the reader once the first error is recorded
 }  // namespace
 
@@ -41,13 +43,13 @@ std::vector<GameObject*> SceneLoader::loadText(const std::string& text) {
     }
     if (asTemplate_) {
       if (!doc.is_object()) fail("", "a template must be one object");
-      roots_.push_back(readObject(doc, nullptr, ""));
+      readObject(doc, nullptr, "");
     } else {
       if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         fail("", "a scene must be {\"objects\": [...]}");
       for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "objects" && it.key() != "comment") fail("", "unknown key '" + it.key() + "'");
-      for (const Json& o : doc["objects"]) roots_.push_back(readObject(o, nullptr, ""));
+      for (const Json& o : doc["objects"]) readObject(o, nullptr, "");
     }
     resolve();
   } catch (const Refused&) {
@@ -95,7 +97,10 @@ GameObject* SceneLoader::readObject(const Json& j, GameObject* parent, const std
     if (name.empty()) fail(parentWhere, "an object needs a \"name\"");
     go = world_.newObject(name, asTemplate_);
   }
-  if (parent) go->transform().attach(&parent->transform(), parent->transform().childCount());
+  if (parent)
+    go->transform().attach(&parent->transform(), parent->transform().childCount());
+  else
+    roots_.push_back(go);  // recorded at once: a refusal further down frees it with the rest
 
   FieldContext& ctx = *this;
   auto readValue = [&](const char* key, auto& value) {
@@ -131,6 +136,7 @@ GameObject* SceneLoader::readObject(const Json& j, GameObject* parent, const std
   }
   if (j.contains("children")) {
     if (!j["children"].is_array()) fail(where, "'children' must be a list");
+    if (std::count(path.begin(), path.end(), '/') >= kMaxDepth) fail(where, "objects nested too deeply");
     for (const Json& c : j["children"]) readObject(c, go, path);
   }
   return go;
@@ -174,12 +180,14 @@ void SceneLoader::readFields(Component& c, const ComponentType& type, const Json
     }
     const FieldInfo* f = type.findField(key);
     if (!f) fail(where, "unknown field '" + key + "'");
+    const std::string here = where + ": field '" + key + "'";
+    currentWhere_ = here;  // a reference of this field names it when it dangles
     try {
       f->read(c, *it, *this);
     } catch (const DataError& e) {
-      fail(where + ": field '" + key + "'", e.what());
+      fail(here, e.what());
     } catch (const Json::exception& e) {
-      fail(where + ": field '" + key + "'", e.what());
+      fail(here, e.what());
     }
   }
 }

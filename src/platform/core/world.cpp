@@ -222,14 +222,12 @@ void World::resume(RoutineEntry& e) {
     reportException("routine of " + e.owner->type().name + " on '" + e.owner->gameObject().name() + "'", err);
   }
   if (e.dead) {
-    if (e.handle) {
-      e.handle.destroy();
-      e.handle = {};
-    }
+    dropFrame(e);
     return;
   }
   if (e.handle.done()) {
     kill(e);
+    resumeWaitersOn(e.id);  // a routine awaiting this one goes on in this same frame
     return;
   }
   RoutineWait& w = promise.wait;
@@ -241,14 +239,27 @@ void World::resume(RoutineEntry& e) {
   }
 }
 
+void World::dropFrame(RoutineEntry& e) {
+  if (e.handle) {
+    e.handle.destroy();
+    e.handle = {};
+  }
+}
+
+void World::resumeWaitersOn(std::uint64_t id) {
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    RoutineEntry& r = *routines_[i];
+    if (r.dead || r.running) continue;
+    const RoutineWait& w = r.handle.promise().wait;
+    if (w.kind == RoutineWait::Kind::Routine && w.child == id) resume(r);
+  }
+}
+
 void World::kill(RoutineEntry& e) {
   if (e.dead) return;
   e.dead = true;
   --e.owner->routineCount_;
-  if (!e.running && e.handle) {
-    e.handle.destroy();
-    e.handle = {};
-  }
+  if (!e.running) dropFrame(e);
 }
 
 bool World::routineAlive(std::uint64_t id) const {
@@ -272,15 +283,29 @@ void World::runRoutines(bool endOfFrame) {
         case K::Frame: ready = time_.frameCount > w.frame; break;
         case K::Seconds: ready = time_.time + 1e-9 >= w.until; break;
         case K::Realtime: ready = time_.unscaledTime + 1e-9 >= w.until; break;
-        case K::Until:
+        case K::Until: {
+          // The condition may stop its own routine (or destroy its object): the frame that holds
+          // the condition goes only once it has returned.
+          std::exception_ptr error;
+          e.running = true;
           try {
             ready = w.predicate();
           } catch (...) {
+            error = std::current_exception();
+          }
+          e.running = false;
+          if (error) {
             kill(e);
-            reportException("routine condition of " + e.owner->type().name, std::current_exception());
+            reportException("routine condition of " + e.owner->type().name + " on '" + e.owner->gameObject().name() +
+                                "'",
+                            error);
+          }
+          if (e.dead) {
+            dropFrame(e);
             continue;
           }
           break;
+        }
         case K::Routine: ready = !routineAlive(w.child); break;
         case K::None: ready = true; break;
         case K::EndOfFrame: break;
@@ -421,6 +446,10 @@ void World::applyActivation(GameObject& go) {
     disableCallback(*c);
     stopRoutines(*c);
   }
+  wakeAndEnable(activated);
+}
+
+void World::wakeAndEnable(const std::vector<Component*>& activated) {
   for (Component* c : activated) {
     if (c->dead_ || !c->owner_->activeInHierarchy_) continue;
     wake(*c);
@@ -811,11 +840,17 @@ bool World::performLoad(const std::string& name) {
     if (!r->persistent_) old.push_back(r);
   for (GameObject* r : old) destroyImmediate(r);
   activeScene_ = name;
-  for (GameObject* r : fresh) registerRoot(*r);
-  for (GameObject* r : fresh)
-    if (!r->destroying_) goLive(*r);
+  // The whole scene is in place, and findable, before the first of its wake callbacks runs.
+  std::vector<Component*> activated, deactivated;
+  for (GameObject* r : fresh) {
+    registerRoot(*r);
+    markLive(*r);
+    propagateActive(*r, true, activated, deactivated);
+  }
+  wakeAndEnable(activated);
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->sceneLoaded(name);
-  sceneLoaded.raise(activeScene_);
+  sceneLoaded.raiseGuarded([this](std::exception_ptr e) { reportException("a scene-loaded listener", e); },
+                           activeScene_);
   log_.info("scene loaded: " + name);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/core/service.hpp"
 #include "platform/core/time.hpp"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,8 +87,14 @@ public:
   template <class T>
     requires std::is_base_of_v<Component, T>
   T* instantiate(T& originalComponent, Transform* parent = nullptr) {
-    GameObject* copy = instantiate(originalComponent.gameObject(), parent);
-    return copy ? copy->getComponent<T>() : nullptr;
+    GameObject& original = originalComponent.gameObject();
+    const std::vector<T*> mine = original.template getComponents<T>();
+    const auto at = static_cast<std::size_t>(std::find(mine.begin(), mine.end(), &originalComponent) - mine.begin());
+    GameObject* copy = instantiate(original, parent);
+    if (!copy) return nullptr;
+    // The copy's component in the original's place among those of its type.
+    const std::vector<T*> theirs = copy->getComponents<T>();
+    return at < theirs.size() ? theirs[at] : nullptr;
   }
   // Deferred to the end of the frame (or `delay` seconds of game time later).
   void destroy(GameObject* go, float delay = 0);
@@ -181,6 +188,7 @@ private:
   void applyActivation(GameObject& go);
   void propagateActive(GameObject& go, bool parentActive, std::vector<Component*>& activated,
                        std::vector<Component*>& deactivated);
+  void wakeAndEnable(const std::vector<Component*>& activated);
   void wake(Component& c);
   void enableCallback(Component& c);
   void disableCallback(Component& c);
@@ -190,6 +198,8 @@ private:
   void runUpdates(int which);
   void resume(RoutineEntry& e);
   void kill(RoutineEntry& e);
+  static void dropFrame(RoutineEntry& e);
+  void resumeWaitersOn(std::uint64_t id);
   bool routineAlive(std::uint64_t id) const;
   void runRoutines(bool endOfFrame);
   void runScheduledCalls();

@@ -43,6 +43,7 @@ TEST_F(Lifecycle, QuitRaisesApplicationQuitBeforeAnyDestroyCallback) {
 struct HoldCase {
   const char* name;
   std::function<void(Probe&)> hold, release;
+  friend void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StartHeldBack : public CoreTest, public ::testing::WithParamInterface<HoldCase> {};

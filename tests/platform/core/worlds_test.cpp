@@ -103,6 +103,7 @@ struct IntRangeCase {
   int lo, hi;
   bool inclusive;
   int expectMin, expectMax;  // every value in between must come up
+  friend void PrintTo(const IntRangeCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class RandomRanges : public ::testing::TestWithParam<IntRangeCase> {};
