@@ -27,6 +27,8 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registerNetComponents(registry);
   addPhysicsComponents(registry);
   addNavigationComponents(registry);
+  registerPhysicsComponents(registry);
+  registerNavigationComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
