@@ -21,6 +21,9 @@ namespace rf {
 
 class GameObject;
 class NetworkBehaviour;
+namespace net {
+struct NetClassTable;
+}
 class NetworkManager;
 class NetworkTransform;
 
@@ -117,6 +120,14 @@ private:
   bool onServerMessage(net::ConnectionId from, NetMessage type, net::ByteReader& r);
   bool onClientMessage(NetMessage type, net::ByteReader& r);
   bool readSpawn(net::ByteReader& r);
+  // The object and component a message names (net id, component index, then one more number).
+  struct Target {
+    std::uint32_t netId = 0, extra = 0;
+    NetworkIdentity* identity = nullptr;
+    NetworkBehaviour* behaviour = nullptr;
+    const net::NetClassTable* table = nullptr;
+  };
+  Target readTarget(net::ByteReader& r) const;
   bool readBehaviourCall(net::ByteReader& r, bool command, net::ConnectionId from);
   bool readSyncVars(net::ByteReader& r);
   bool readTransform(net::ByteReader& r, net::ConnectionId from);
