@@ -8,8 +8,11 @@
 #include "platform/core/world.hpp"
 #include "platform/haptics/haptics.hpp"
 #include "platform/input/input_module.hpp"
+#include "platform/nav/nav_components.hpp"
 #include "platform/net/net_module.hpp"
+#include "platform/physics/physics_components.hpp"
 #include "platform/prefs/preferences.hpp"
+#include "platform/render/render_module.hpp"
 #include "platform/tween/tween_service.hpp"
 #include "platform/ui/ui_module.hpp"
 
@@ -20,7 +23,10 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registry.add<AudioSource>().add<AudioListener>();
   registerUiComponents(registry);
   registerInputComponents(registry);
+  registerRenderComponents(registry);
   registerNetComponents(registry);
+  registerPhysicsComponents(registry);
+  registerNavigationComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
@@ -31,7 +37,10 @@ void setupPlatformServices(World& world) {
   world.service<Haptics>();
   setupUi(world);
   setupInput(world);
+  setupRenderServices(world);
   setupNet(world);
+  world.service<Physics>();
+  world.service<Navigation>();
 }
 
 }  // namespace rf
