@@ -113,6 +113,7 @@ bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnecti
   if (!openSession([&](net::Session& s, std::string& e) { return s.startServer(at, maxConnections, e); }, error))
     return false;
   mode_ = withLocalClient ? Mode::Host : Mode::Server;
+  serverScene_ = world().activeSceneName();
   nextNetId_ = 1;
   peers_.clear();
   if (withLocalClient) peers_[kHostConnection] = Peer{};
@@ -387,6 +388,7 @@ void NetworkSystem::changeScene(const std::string& scene) {
     return;
   }
   if (!world().loadScene(scene)) return;
+  serverScene_ = scene;
   net::ByteWriter w(300);
   w.string(scene, 256);
   for (auto& [conn, peer] : peers_) {
@@ -405,6 +407,7 @@ void NetworkSystem::sceneLoaded(const std::string& scene) {
 
 void NetworkSystem::afterSceneLoad(const std::string& scene) {
   if (isServer()) {
+    serverScene_ = scene;
     // Scene objects with an identity get their network ids in file order, the same on every peer.
     for (auto* id : world().findObjectsOfType<NetworkIdentity>(true))
       if (id->sceneId != 0 && id->netId_ == 0 && !id->gameObject().persistent()) spawn(id->gameObject());
@@ -413,7 +416,9 @@ void NetworkSystem::afterSceneLoad(const std::string& scene) {
   }
   if (mode_ == Mode::Client && scene == expectedScene_ && session_) {
     expectedScene_.clear();
-    sendTo(session_->serverConnection(), Channel::Reliable, NetMessage::Ready, {});
+    net::ByteWriter w(300);
+    w.string(scene, 256);
+    sendTo(session_->serverConnection(), Channel::Reliable, NetMessage::Ready, w.data());
   }
 }
 
@@ -423,6 +428,7 @@ void NetworkSystem::peerReady(std::uint32_t connection) {
   Peer& peer = it->second;
   peer.ready = true;
   if (connection != kHostConnection) {
+    log("client ready: connection " + std::to_string(connection) + " in " + serverScene_);
     for (auto& [netId, ref] : spawned_) {
       NetworkIdentity* id = ref.get();
       if (!id || peer.known.count(netId)) continue;
@@ -600,7 +606,7 @@ void NetworkSystem::peerConnected(ConnectionId id) {
   peers_[id] = Peer{};
   log("client connected: " + session_->describe(id));
   net::ByteWriter w(300);
-  w.string(world().activeSceneName(), 256);
+  w.string(serverScene_, 256);
   sendTo(id, Channel::Reliable, NetMessage::SceneChange, w.data());
   if (NetworkManager* m = manager()) m->OnServerConnect(NetworkConnection{id});
 }
@@ -659,9 +665,13 @@ bool NetworkSystem::onMessage(ConnectionId from, std::uint8_t type, net::ByteRea
 
 bool NetworkSystem::onServerMessage(ConnectionId from, NetMessage type, net::ByteReader& r) {
   switch (type) {
-    case NetMessage::Ready:
-      peerReady(from);
+    case NetMessage::Ready: {
+      // Ready for a scene the server has left since is stale: the client's next one counts.
+      const std::string scene = r.string(256);
+      if (!r.ok()) return false;
+      if (scene == serverScene_) peerReady(from);
       return true;
+    }
     case NetMessage::Command:
       return readBehaviourCall(r, true, from);
     case NetMessage::Transform:

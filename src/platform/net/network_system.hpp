@@ -30,7 +30,7 @@ class NetworkTransform;
 // Message types of this layer, above the session's handshake.
 enum class NetMessage : std::uint8_t {
   SceneChange = 16,  // S->C: scene name
-  Ready,             // C->S: the scene is loaded
+  Ready,             // C->S: the scene (named) is loaded
   Spawn,             // S->C: see NetworkSystem::writeSpawn
   Destroy,           // S->C: net id
   Command,           // C->S: net id, component index, message index, arguments
@@ -166,6 +166,7 @@ private:
   bool polling_ = false;            // inside the session's poll: it must not be destroyed
   bool unloading_ = false;          // scene objects going with their scene: no destroy messages
   std::string expectedScene_;       // client: the scene the server asked for, until it loads
+  std::string serverScene_;         // server: the scene clients are told to be in (loaded or loading)
   Ref<NetworkManager> manager_;
 };
 
