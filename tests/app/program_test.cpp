@@ -2,6 +2,8 @@
 // flags, waitfor, and damaged scene files.
 #include <gtest/gtest.h>
 
+#include "command_output.hpp"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,13 +67,10 @@ protected:
     const fs::path in = write("stdin.txt", input);
     const std::string cmd = "timeout 120 " + quoted(REFRIEGA_BINARY) + " " + args + " < " + quoted(in.string()) +
                             " 2>&1";
+    const rf::testing_support::CommandOutput c = rf::testing_support::runCommand(cmd);
     Outcome r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.status = c.status;
+    r.out = c.out;
     return r;
   }
 

@@ -2,6 +2,8 @@
 // script, and a host and two clients as three processes, all ending in the chosen map.
 #include <gtest/gtest.h>
 
+#include "command_output.hpp"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,12 +51,7 @@ protected:
     }
     return false;
   }
-  static int terminar(FILE* p, std::string& salida) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) salida.append(buf, n);
-    const int st = ::pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  }
+  static int terminar(FILE* p, std::string& salida) { return rf::testing_support::finishCommand(p, salida); }
   static bool imprimio(const std::string& salida, int peer, const std::string& texto) {
     const std::regex re("^\\[peer " + std::to_string(peer) + " t=[0-9.]+\\] " + texto + "$");
     std::istringstream in(salida);

@@ -1,6 +1,8 @@
 // The `refriega` program with a window, as a separate process on SDL's offscreen driver.
 #include <gtest/gtest.h>
 
+#include "command_output.hpp"
+
 #include "platform/render/image.hpp"
 #include "platform/service_test_world.hpp"
 
@@ -15,23 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  bool has(const std::string& text) const { return out.find(text) != std::string::npos; }
-};
+using Outcome = testing_support::CommandOutput;
 
 Outcome run(const std::string& args, const std::string& input = "") {
   const std::string cmd = "printf '" + input + "' | SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 120 '" +
                           std::string(REFRIEGA_BINARY) + "' " + args + " 2>&1";
-  Outcome r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  return r;
+  return testing_support::runCommand(cmd);
 }
 
 TEST(WindowProgram, OpensAWindowAndWritesTheScreenshotAskedFor) {
