@@ -1,14 +1,47 @@
 #include "game_components.hpp"
 
+#include "match/CanvasCarroDontDestroyOnLoad.hpp"
+#include "match/CanvasDontDestroyOnLoad.hpp"
+#include "match/CanvasHelicopteroDontDestroyOnLoad.hpp"
+#include "match/CanvasSaludDontDestroyOnLoad.hpp"
+#include "match/AdministradorRed.hpp"
+#include "match/ControladorJuego.hpp"
+#include "match/ControladorPartidaGlobal.hpp"
+#include "match/EventoAlCargarEscena.hpp"
+#include "match/PersistenciaMenu.hpp"
+#include "match/camaraMuerteDontDestroyOnLoad.hpp"
+#include "match/comandosPartida.hpp"
+#include "match/camaraPrincipalDontDestroyOnLoad.hpp"
 #include "match/preloader.hpp"
+#include "match/SincronizarDatosPartida.hpp"
+#include "match/salaEspera.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
+#include "ui/MapMarker.hpp"
+#include "ui/MinimapController.hpp"
+#include "ui/horizontalSelector.hpp"
 
 namespace rf {
 
 // Each game subsystem adds its component classes here.
-void registerGameComponents(ComponentRegistry& registry) { registry.add<preloader>(); }
+void registerGameComponents(ComponentRegistry& registry) {
+  registry.add<preloader>();
+  registry.add<PersistenciaMenu>()
+      .add<ControladorJuego>()
+      .add<camaraPrincipalDontDestroyOnLoad>()
+      .add<camaraMuerteDontDestroyOnLoad>()
+      .add<CanvasDontDestroyOnLoad>()
+      .add<CanvasCarroDontDestroyOnLoad>()
+      .add<CanvasHelicopteroDontDestroyOnLoad>()
+      .add<CanvasSaludDontDestroyOnLoad>()
+      .add<salaEspera>()
+      .add<AdministradorRed>()
+      .add<ControladorPartidaGlobal>()
+      .add<SincronizarDatosPartida>()
+      .add<EventoAlCargarEscena>();
+  registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
+}
 
-void setupGame(World& world) { (void)world; }
+void setupGame(World& world) { registrarComandosPartida(world); }
 
 }  // namespace rf

@@ -7,14 +7,20 @@
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 #include "platform/haptics/haptics.hpp"
+#include "platform/input/input_module.hpp"
 #include "platform/prefs/preferences.hpp"
+#include "platform/render/render_module.hpp"
 #include "platform/tween/tween_service.hpp"
+#include "platform/ui/ui_module.hpp"
 
 namespace rf {
 
 // Each platform area adds its registration here, one line each.
 void registerPlatformComponents(ComponentRegistry& registry) {
   registry.add<AudioSource>().add<AudioListener>();
+  registerUiComponents(registry);
+  registerInputComponents(registry);
+  registerRenderComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
@@ -23,6 +29,9 @@ void setupPlatformServices(World& world) {
   world.service<TweenService>();
   world.service<AudioSystem>();
   world.service<Haptics>();
+  setupUi(world);
+  setupInput(world);
+  setupRenderServices(world);
 }
 
 }  // namespace rf

@@ -142,6 +142,11 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static std::string typeName() { return "enum"; }
   static void read(T& out, const Json& j, FieldContext&) {
     if (j.is_number_integer()) {
+      if constexpr (NamedEnum<T>) {
+        // Only the values that have names exist.
+        if (j.get<long long>() < 0 || j.get<long long>() >= static_cast<long long>(enumNames(T{}).size()))
+          throw DataError("no such value " + j.dump());
+      }
       out = static_cast<T>(j.get<int>());
       return;
     }

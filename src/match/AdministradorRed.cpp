@@ -1,0 +1,450 @@
+#include "match/AdministradorRed.hpp"
+
+#include "match/ControladorPartidaGlobal.hpp"
+#include "match/SincronizarDatosPartida.hpp"
+#include "match/enlacesPlataforma.hpp"
+#include "match/puertoPartida.hpp"
+#include "platform/audio/audio_listener.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/world.hpp"
+#include "platform/prefs/preferences.hpp"
+#include "platform/ui/dropdown.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/ui_call.hpp"
+#include "platform/ui/ui_views.hpp"
+#include "ui/horizontalSelector.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace rf {
+
+namespace {
+
+constexpr const char* kSalaEspera = "salaEspera";
+constexpr const char* kMenu = "menu";
+
+bool vaciaOEspacios(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// Depth first from `go` itself, active objects only: the view camera of a player object.
+Component* primeraCamara(GameObject& go) {
+  if (!go.activeInHierarchy()) return nullptr;
+  if (Component* c = go.getComponent("Camera")) return c;
+  for (Transform* ch : go.transform().children())
+    if (Component* c = primeraCamara(ch->gameObject())) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+void AdministradorRed::describe(TypeBuilder<AdministradorRed>& b) {
+  b.field("camaraPrincipal", &AdministradorRed::camaraPrincipal)
+      .field("camaraMuerte", &AdministradorRed::camaraMuerte)
+      .field("MasterCanvas", &AdministradorRed::MasterCanvas)
+      .field("map", &AdministradorRed::map)
+      .field("audSourcePartidaEncontrada", &AdministradorRed::audSourcePartidaEncontrada)
+      .field("audSourceMapaSeleccionado", &AdministradorRed::audSourceMapaSeleccionado)
+      .field("mapas", &AdministradorRed::mapas)
+      .field("sinMapa", &AdministradorRed::sinMapa)
+      .field("puedePrecionarBotonCancelar", &AdministradorRed::puedePrecionarBotonCancelar)
+      .field("contenedorPartidasEncontradas", &AdministradorRed::contenedorPartidasEncontradas);
+  uiMethod(b, "StartHostGame", &AdministradorRed::StartHostGame);
+  uiMethod(b, "StartHostGameAlone", &AdministradorRed::StartHostGameAlone);
+  uiMethod(b, "Unirme", &AdministradorRed::Unirme);
+  uiMethod(b, "JoinGame", &AdministradorRed::JoinGame);
+  uiMethod(b, "Desconectar", &AdministradorRed::Desconectar);
+  uiMethod(b, "AsignarEscenaSeleccionada", &AdministradorRed::AsignarEscenaSeleccionada);
+  uiMethod(b, "CambiarEscena", &AdministradorRed::CambiarEscena);
+  uiMethod(b, "PermitirPrecionarBotonCancelar", &AdministradorRed::PermitirPrecionarBotonCancelar);
+}
+
+void AdministradorRed::Awake() {
+  // The manager persists: it hears every scene load, the menu's first one included.
+  escenaCargada_ = world().sceneLoaded.subscribe(this, [this](const std::string& e) { AlCargarEscena(e); });
+}
+
+void AdministradorRed::OnDestroy() { world().sceneLoaded.unsubscribe(escenaCargada_); }
+
+void AdministradorRed::Start() {
+  partidaGlobal = world().findObjectOfType<ControladorPartidaGlobal>(true);
+  // By path: the vehicle canvases wait switched off.
+  if (!MasterCanvas) MasterCanvas = world().findByPath("Canvas - MasterCanvas");
+  Canvas = world().findByPath("Canvas");
+  CanvasHelicoptero = world().findByPath("CanvasHelicoptero");
+  CanvasCarro = world().findByPath("CanvasCarro");
+  CanvasSalud = world().findByPath("CanvasSalud");
+}
+
+// --- small helpers over the waiting-room view ---
+
+GameObject* AdministradorRed::enSalaEspera(std::string_view ruta) const {
+  if (!MasterCanvas) return nullptr;
+  Transform* t = MasterCanvas->transform().find(std::string("View - salaEspera/").append(ruta));
+  return t ? &t->gameObject() : nullptr;
+}
+
+void AdministradorRed::mostrar(std::string_view ruta, bool visible) const {
+  if (GameObject* go = enSalaEspera(ruta)) go->setActive(visible);
+}
+
+void AdministradorRed::activarDesplegables(bool activos) const {
+  for (const char* nombre : {"DropdownModoJuego", "DropdownTiempo"})
+    if (GameObject* go = enSalaEspera(nombre))
+      if (auto* d = go->getComponent<Dropdown>()) d->interactable = activos;
+}
+
+void AdministradorRed::textoBotonIniciar(const char* texto) const {
+  GameObject* boton = enSalaEspera("Button - iniciarPartida");
+  if (!boton || boton->transform().childCount() == 0) return;
+  if (auto* t = boton->transform().child(0)->gameObject().getComponentInChildren<Text>(true)) t->text = texto;
+}
+
+void AdministradorRed::textoSegundos(const char* texto) const {
+  if (GameObject* go = enSalaEspera("temporizador/segundos"))
+    if (auto* t = go->getComponent<Text>()) t->text = texto;
+}
+
+void AdministradorRed::habilitarSelectorBots(bool habilitado) const {
+  if (partidaGlobal && partidaGlobal->horizontalSelector) partidaGlobal->horizontalSelector->habilitado = habilitado;
+}
+
+void AdministradorRed::activarEscuchaCamaraPrincipal(bool activa) const {
+  if (!camaraPrincipal) return;
+  if (auto* l = camaraPrincipal->getComponent<AudioListener>()) l->setEnabled(activa);
+}
+
+bool AdministradorRed::esModo(int modo) const {
+  return partidaGlobal && static_cast<int>(partidaGlobal->modoJuego) == modo;
+}
+
+// --- local address ---
+
+std::optional<std::string> AdministradorRed::ObtenerIpLocal() {
+  std::string ip = ipLocal();
+  if (ip.empty()) {
+    world().log().error("No network adapters with an IPv4 address in the system!");
+    return std::nullopt;
+  }
+  return ip;
+}
+
+// --- hosting and joining ---
+
+void AdministradorRed::StartHostGame() {
+  const std::optional<std::string> ip = ObtenerIpLocal();
+  if (!ip) return;
+  if (*ip == "127.0.0.1") {
+    PopUpNoConectadoNingunaRed();
+    return;
+  }
+  const std::optional<int> puerto = PuertoPartida(*ip);
+  if (!puerto) {
+    world().log().error("this device's address '" + *ip + "' is not a dotted IPv4 address");
+    return;
+  }
+  mostrar("Cargando", false);
+  world().service<UiViews>().raiseEvent("cambiarASalaEspera");
+  fijarDireccion(*ip, *puerto);
+  AsignarEscenaSeleccionada("");
+  StartCoroutine(IniciarComoHost(0.3f));
+  EnviarIp();
+}
+
+void AdministradorRed::StartHostGameAlone() {
+  mostrar("Cargando", false);
+  world().service<UiViews>().raiseEvent("cambiarASalaEspera");
+  AsignarEscenaSeleccionada("");
+  StartCoroutine(IniciarComoHost(0.3f));
+}
+
+Routine AdministradorRed::IniciarComoHost(float tiempo) {
+  co_await WaitForSeconds{tiempo};
+  iniciarHost();
+  co_await WaitForSeconds{1};
+  if (!jugador) {
+    ErrorConexion();
+    StopAllCoroutines();
+  }
+}
+
+void AdministradorRed::Unirme() {
+  const std::optional<std::string> ip = ObtenerIpLocal();
+  if (!ip) return;
+  if (*ip == "127.0.0.1") {
+    PopUpNoConectadoNingunaRed();
+    return;
+  }
+  world().service<UiViews>().raiseEvent("cambiarBuscandoPartida");
+}
+
+void AdministradorRed::JoinGame(const std::string& ip) {
+  const std::optional<int> puerto = PuertoPartida(ip);
+  if (!puerto) {
+    world().log().warning("join: '" + ip + "' is not a dotted IPv4 address");
+    return;
+  }
+  fijarDireccion(ip, *puerto);
+  iniciarCliente();
+}
+
+void AdministradorRed::Desconectar() {
+  mostrar("temporizador", false);
+  StopAllCoroutines();
+  detenerCliente();
+  detenerHost();
+  activarEscuchaCamaraPrincipal(true);
+  DejarDeEnviarIpServidor();
+}
+
+void AdministradorRed::PopUpNoConectadoNingunaRed() { world().service<UiViews>().showPopup("alert"); }
+
+// --- map choice and countdown ---
+
+void AdministradorRed::AsignarEscenaSeleccionada(const std::string& nombreEscena) {
+  if (cargandoPartida) return;
+  const bool battleRoyale = nombreEscena == "BattleRoyale";
+  if (partidaGlobal) {
+    partidaGlobal->MapaSeleccionado(battleRoyale);
+    if (auto* selector = partidaGlobal->horizontalSelector.get()) {
+      if (battleRoyale)
+        selector->Deshabilitar();
+      else if (partidaGlobal->modoJuego == modosJuego::Deathmatch)
+        selector->Habilitar();
+    }
+  }
+  world().log().info(nombreEscena);
+  escenaSeleccionada = nombreEscena;
+  GameObject* lista = enSalaEspera("lista/mapas");
+  if (!lista) return;
+  const auto& botones = lista->transform().children();
+  for (std::size_t i = 0; i < botones.size(); ++i) {
+    GameObject& boton = botones[i]->gameObject();
+    auto* imagen = boton.getComponent<Image>();
+    if (!imagen) continue;
+    if (boton.name() == nombreEscena) {
+      if (audSourceMapaSeleccionado) audSourceMapaSeleccionado->play();
+      imagen->color = Color::yellow();
+      if (i < mapas.size() && map) map->sprite = mapas[i];
+    } else {
+      imagen->color = Color::white();
+    }
+  }
+}
+
+void AdministradorRed::CambiarEscena() {
+  if (vaciaOEspacios(escenaSeleccionada)) {
+    world().service<UiViews>().showPopup("seleccioneMapa");
+    return;
+  }
+  if (!cargandoPartida) {
+    StopAllCoroutines();
+    StartCoroutine(IniciandoPartida());
+  } else {
+    PresionoCancelar();
+    cargandoPartida = false;
+  }
+}
+
+Routine AdministradorRed::IniciandoPartida() {
+  // Without a local player the panel shows but never counts; pressing start again cancels.
+  if (!jugador) StopAllCoroutines();
+  cargandoPartida = true;
+  activarDesplegables(false);
+  textoBotonIniciar("Cancel");
+  mostrar("temporizador", true);
+  habilitarSelectorBots(false);
+  co_await NextFrame{};
+  for (const char* s : {"3", "2", "1"}) {
+    textoSegundos(s);
+    co_await WaitForSecondsRealtime{1};
+  }
+  textoSegundos("0");
+  if (jugador)
+    if (auto* sincronizar = jugador->getComponent<SincronizarDatosPartida>()) sincronizar->EnviarModoJuegoClientes();
+  co_await WaitForSecondsRealtime{1};
+  mostrar("temporizador", false);
+  mostrar("Cargando", true);
+  co_await WaitForSecondsRealtime{1};
+  world().service<UiViews>().raiseEvent("conectado");
+  cambiarEscenaServidor(escenaSeleccionada);
+  cargandoPartida = false;
+}
+
+void AdministradorRed::PresionoCancelar() {
+  mostrar("temporizador", false);
+  StopAllCoroutines();
+  textoBotonIniciar("Start");
+  if (esModo(static_cast<int>(modosJuego::BattleRoyale))) return;
+  activarDesplegables(true);
+  habilitarSelectorBots(true);
+}
+
+// --- connections ---
+
+void AdministradorRed::ErrorConexion() {
+  if (MasterCanvas) MasterCanvas->setActive(true);
+  if (MasterCanvas)
+    if (Transform* panel = MasterCanvas->transform().find("View - BuscandoPartida/PanelEstableciendoConexion"))
+      panel->gameObject().setActive(false);
+  Invoke(&AdministradorRed::MostrarPopUpDesconectado, 1);
+  DejarDeEnviarIpServidor();
+  mostrarAnuncio();
+}
+
+void AdministradorRed::MostrarPopUpDesconectado() {
+  world().service<UiViews>().showPopup("alert");
+  jugador = nullptr;
+}
+
+void AdministradorRed::ClienteConectado() { world().service<UiViews>().showPopup("conectado"); }
+
+// --- scene loads ---
+
+void AdministradorRed::AlCargarEscena(const std::string& escena) {
+  if (escena == kMenu) {
+    if (camaraPrincipal) camaraPrincipal->setActive(true);
+    StopAllCoroutines();
+    plataforma::mostrarCursor(world(), true);
+    for (GameObject* arma : world().findGameObjectsWithTag("arma")) world().destroy(arma);
+    if (Canvas)
+      if (Component* controles = Canvas->getComponent("Controles")) controles->setEnabled(true);
+    if (map) map->sprite = sinMapa;
+  } else if (escena == kSalaEspera) {
+    PrepararSalaEspera();
+  } else {
+    PrepararMapa();
+  }
+}
+
+void AdministradorRed::PrepararSalaEspera() {
+  if (camaraPrincipal) camaraPrincipal->setActive(true);
+  activarDesplegables(true);
+  mostrar("temporizador", false);
+  textoBotonIniciar("Start");
+  habilitarSelectorBots(true);
+  cargandoPartida = false;
+  plataforma::mostrarCursor(world(), true);
+  if (!map)
+    if (GameObject* imagen = enSalaEspera("Image")) map = imagen->getComponent<Image>();
+  textoSegundos("3");
+  finJuego = false;
+  StartCoroutine(EsperarAparicionJugador());
+}
+
+void AdministradorRed::PrepararMapa() {
+  finJuego = false;
+  if (camaraPrincipal) camaraPrincipal->setActive(false);
+  plataforma::mostrarCursor(world(), false);
+  if (Canvas)
+    if (Component* controles = Canvas->getComponent("Controles")) controles->setEnabled(false);
+  jugadorAnterior = nullptr;
+  if (plataforma::nivelCalidad(world()) == 0) quitarLucesYPostProceso();
+  StartCoroutine(DesactivarMasterCanvas(5));
+  asignarPuedeVolar(esModo(static_cast<int>(modosJuego::BattleRoyale)) ||
+                    esModo(static_cast<int>(modosJuego::KingOfTheHill)));
+  if (partidaGlobal) world().log().info(ControladorPartidaGlobal::nombreModo(partidaGlobal->modoJuego));
+}
+
+Routine AdministradorRed::DesactivarMasterCanvas(float tiempo) {
+  co_await WaitForSeconds{tiempo};
+  if (MasterCanvas) MasterCanvas->setActive(false);
+}
+
+Routine AdministradorRed::EsperarAparicionJugador() {
+  while (!jugador) co_await NextFrame{};
+  asignarIndicadorDaño();
+  activarEscuchaCamaraPrincipal(false);
+  try {
+    if (!jugadorEnServidor()) ClienteConectado();
+  } catch (const std::exception&) {
+    // the welcome popup is a nicety: a missing popup must not stop the match
+  }
+}
+
+// --- every frame ---
+
+void AdministradorRed::Update() {
+  const std::string& escena = world().activeSceneName();
+  const bool enMapa = escena != kMenu && escena != kSalaEspera;
+  if (puedePrecionarBotonCancelar && enMapa && plataforma::botonSoltado(world(), "Cancelar")) AlternarMenuEnPartida();
+  if (finJuego && plataforma::punteroPresionado(world()) && esModo(static_cast<int>(modosJuego::BattleRoyale)))
+    SiguienteEspectador();
+}
+
+void AdministradorRed::AlternarMenuEnPartida() {
+  if (!MasterCanvas) return;
+  const bool visible = !MasterCanvas->activeSelf();
+  MasterCanvas->setActive(visible);
+  if (visible) {
+    ControladorPartidaGlobal::CambiarResolucion(world(), kResolucionNativa);
+    plataforma::mostrarCursor(world(), true);
+    return;
+  }
+  if (esModo(static_cast<int>(modosJuego::BattleRoyale)))
+    ControladorPartidaGlobal::CambiarResolucion(world(), "480p (low)");
+  else
+    ControladorPartidaGlobal::CambiarResolucion(world(), world().service<Preferences>().getString("resolucion"));
+  plataforma::mostrarCursor(world(), false);
+}
+
+void AdministradorRed::SiguienteEspectador() {
+  if (GameObject* anterior = jugadorAnterior.get()) {
+    if (Component* camara = primeraCamara(*anterior)) camara->setEnabled(false);
+    jugadoresExceptoDuenio.push_back(anterior);
+  }
+  // Players who left are skipped: their entries read as gone.
+  while (!jugadoresExceptoDuenio.empty() && !jugadoresExceptoDuenio.front()) jugadoresExceptoDuenio.pop_front();
+  if (jugadoresExceptoDuenio.empty()) {
+    jugadorAnterior = nullptr;
+    return;
+  }
+  GameObject* siguiente = jugadoresExceptoDuenio.front().get();
+  jugadoresExceptoDuenio.pop_front();
+  jugadorAnterior = siguiente;
+  if (Transform* cuerpo = siguiente->transform().find("cuerpo")) cuerpo->gameObject().setActive(false);
+  if (Component* camara = primeraCamara(*siguiente)) camara->setEnabled(true);
+}
+
+void AdministradorRed::asignarJugadoresExceptoDuenio() {
+  for (GameObject* otro : world().findGameObjectsWithTag("jugador")) {
+    if (otro == jugador.get()) continue;
+    world().log().info(otro->name());
+    jugadoresExceptoDuenio.push_back(otro);
+  }
+}
+
+void AdministradorRed::ActivarCanvas(std::optional<std::string_view> nombre) {
+  bool pie, carro, helicoptero;
+  if (!nombre) {
+    pie = true, carro = false, helicoptero = false;
+  } else if (*nombre == "Carro") {
+    pie = false, carro = true, helicoptero = false;
+  } else if (*nombre == "Helicoptero") {
+    pie = false, carro = false, helicoptero = true;
+  } else {
+    return;
+  }
+  if (Canvas) Canvas->setActive(pie);
+  if (CanvasCarro) CanvasCarro->setActive(carro);
+  if (CanvasHelicoptero) CanvasHelicoptero->setActive(helicoptero);
+}
+
+// --- network manager side ---
+
+std::string AdministradorRed::ipLocal() { return world().setting("ip", "127.0.0.1"); }
+void AdministradorRed::fijarDireccion(const std::string&, int) {}
+void AdministradorRed::iniciarHost() { world().loadScene(kSalaEspera); }
+void AdministradorRed::iniciarCliente() {}
+void AdministradorRed::detenerCliente() {}
+void AdministradorRed::detenerHost() { world().loadScene(kMenu); }
+void AdministradorRed::cambiarEscenaServidor(const std::string& escena) { world().loadScene(escena); }
+bool AdministradorRed::jugadorEnServidor() const { return true; }
+std::string AdministradorRed::rolRed() const { return "offline"; }
+
+void AdministradorRed::EnviarIp() {}
+void AdministradorRed::DejarDeEnviarIpServidor() {}
+
+}  // namespace rf

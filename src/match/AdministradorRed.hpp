@@ -1,0 +1,122 @@
+// The match manager: takes a device from the menu to hosting or joining, through the waiting
+// room and the start countdown into the chosen map and back out on disconnection; keeps the
+// on-screen canvases and the end-of-match spectator view. It extends the network manager.
+#pragma once
+
+#include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rf {
+
+class AudioSource;
+class AudioListener;
+class ControladorPartidaGlobal;
+class Image;
+
+class AdministradorRed : public Component {
+public:
+  static constexpr const char* kTypeName = "AdministradorRed";
+  static void describe(TypeBuilder<AdministradorRed>& b);
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Menu buttons and the console.
+  void StartHostGame();
+  void StartHostGameAlone();
+  void Unirme();
+  void JoinGame(const std::string& ip);
+  void Desconectar();
+  void AsignarEscenaSeleccionada(const std::string& nombreEscena);
+  void CambiarEscena();
+  // The control canvas for walking (nullopt), "Carro" or "Helicoptero"; any other name changes nothing.
+  void ActivarCanvas(std::optional<std::string_view> nombre);
+  void asignarJugadoresExceptoDuenio();
+  void PermitirPrecionarBotonCancelar() { puedePrecionarBotonCancelar = true; }
+  // "host", "client" or "offline", for status lines.
+  std::string rolRed() const;
+
+  Ref<ControladorPartidaGlobal> partidaGlobal;
+  Ref<GameObject> camaraPrincipal;  // the menu camera, with an audio listener
+  Ref<GameObject> jugador;          // the local player object; null until it starts
+  Ref<GameObject> camaraMuerte;
+  Ref<Component> CamaraJugador;     // the local player's view camera
+  Ref<Component> CamaraArma;        // the weapon camera, first child of the view camera
+  Ref<AudioListener> audioListener;
+  Ref<GameObject> MasterCanvas;
+  Ref<GameObject> Canvas;
+  Ref<GameObject> CanvasHelicoptero;
+  Ref<GameObject> CanvasCarro;
+  Ref<GameObject> CanvasSalud;
+  std::deque<Ref<GameObject>> jugadoresExceptoDuenio;  // spectator queue after a battle-royale death
+  std::string escenaSeleccionada;
+  Ref<Image> map;  // the selected map's picture in the waiting room
+  Ref<AudioSource> audSourcePartidaEncontrada;
+  Ref<AudioSource> audSourceMapaSeleccionado;
+  std::vector<std::string> mapas;  // sprite per map, by the map button's sibling index
+  std::string sinMapa;             // sprite shown with no map selected
+  bool cargandoPartida = false;    // the countdown runs: map choice and remote joins refused
+  bool puedePrecionarBotonCancelar = true;
+  Ref<GameObject> jugadorAnterior;  // the player the spectator view watches
+  bool finJuego = false;            // the match has ended for this peer
+  Ref<GameObject> contenedorPartidasEncontradas;
+  std::vector<Ref<GameObject>> listaPartidasEncontradas;
+
+private:
+  std::optional<std::string> ObtenerIpLocal();
+  Routine IniciarComoHost(float tiempo);
+  Routine IniciandoPartida();
+  Routine DesactivarMasterCanvas(float tiempo);
+  Routine EsperarAparicionJugador();
+  void PopUpNoConectadoNingunaRed();
+  void ErrorConexion();
+  void MostrarPopUpDesconectado();
+  void PresionoCancelar();
+  void ClienteConectado();
+  void EnviarIp();
+  void DejarDeEnviarIpServidor();
+  void AlCargarEscena(const std::string& escena);
+  void PrepararSalaEspera();
+  void PrepararMapa();
+  void AlternarMenuEnPartida();
+  void SiguienteEspectador();
+
+  // Objects of the waiting-room view by their path under it; null (quietly) when missing.
+  GameObject* enSalaEspera(std::string_view ruta) const;
+  void mostrar(std::string_view rutaEnSalaEspera, bool visible) const;
+  void activarDesplegables(bool activos) const;
+  void textoBotonIniciar(const char* texto) const;
+  void textoSegundos(const char* texto) const;
+  void habilitarSelectorBots(bool habilitado) const;
+  void activarEscuchaCamaraPrincipal(bool activa) const;
+  bool esModo(int modo) const;
+
+  // Calls into parts that later bring their own components (ads, movement, damage indicator,
+  // discovery, rendering); each does nothing until its component exists.
+  void mostrarAnuncio() {}
+  void asignarPuedeVolar(bool) {}
+  void asignarIndicadorDaño() {}
+  void quitarLucesYPostProceso() {}
+
+  // The network manager's side (address, host, client, scene change).
+  std::string ipLocal();
+  void fijarDireccion(const std::string& ip, int puerto);
+  void iniciarHost();
+  void iniciarCliente();
+  void detenerCliente();
+  void detenerHost();
+  void cambiarEscenaServidor(const std::string& escena);
+  bool jugadorEnServidor() const;
+
+  SubscriptionId escenaCargada_ = 0;
+};
+
+}  // namespace rf

@@ -1,0 +1,111 @@
+#include "platform/input/key_bindings.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace rf {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool actionFrom(const std::string& text, KeyAction& out) {
+  static const std::pair<const char*, Vec2> sticks[] = {
+      {"stick up", {0, 1}}, {"stick down", {0, -1}}, {"stick left", {-1, 0}}, {"stick right", {1, 0}}};
+  for (const auto& [name, dir] : sticks)
+    if (text == name) {
+      out = {{}, dir};
+      return true;
+    }
+  if (text.empty() || text.rfind("stick", 0) == 0) return false;
+  out = {text, {0, 0}};
+  return true;
+}
+
+}  // namespace
+
+KeyBindings KeyBindings::defaults() {
+  KeyBindings b;
+  auto stick = [](Vec2 d) { return KeyAction{{}, d}; };
+  auto button = [](const char* n) { return KeyAction{n, {0, 0}}; };
+  for (const char* k : {"W", "Up"}) b.bind(k, {stick({0, 1}), button("Adelante")});
+  for (const char* k : {"S", "Down"}) b.bind(k, {stick({0, -1}), button("Atras")});
+  for (const char* k : {"A", "Left"}) b.bind(k, {stick({-1, 0}), button("Izquierda")});
+  for (const char* k : {"D", "Right"}) b.bind(k, {stick({1, 0}), button("Derecha")});
+  const std::pair<const char*, const char*> buttons[] = {
+      {"Return", "Disparar"},      {"V", "DispararSecundario"}, {"Z", "Zoom"},     {"R", "Recargar"},
+      {"E", "Equipar"},            {"Q", "CambiarArma"},        {"Space", "Brincar"}, {"F", "Volar"},
+      {"C", "Agacharse"},          {"Left Ctrl", "Agacharse"},  {"X", "Especial"}, {"G", "LanzarGranada"},
+      {"H", "CambiarGranada"},     {"Left Shift", "Correr"},    {"Escape", "Cancelar"}};
+  for (const auto& [key, name] : buttons) b.bind(key, {button(name)});
+  return b;
+}
+
+void KeyBindings::bind(std::string_view key, std::vector<KeyAction> actions) { keys_[lower(key)] = std::move(actions); }
+
+const std::vector<KeyAction>* KeyBindings::find(std::string_view key) const {
+  auto it = keys_.find(lower(key));
+  return it == keys_.end() ? nullptr : &it->second;
+}
+
+bool KeyBindings::parse(const std::string& text, std::string& error) {
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    error = std::string("bad JSON: ") + e.what();
+    return false;
+  }
+  if (!j.is_object()) {
+    error = "expected {\"KEY\": ACTION or [ACTION, ...], ...}";
+    return false;
+  }
+  std::map<std::string, std::vector<KeyAction>> read;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key().empty()) {
+      error = "an empty key name";
+      return false;
+    }
+    std::vector<nlohmann::json> items;
+    if (it->is_array())
+      items.assign(it->begin(), it->end());
+    else
+      items.push_back(*it);
+    std::vector<KeyAction> actions;
+    for (const auto& item : items) {
+      KeyAction a;
+      if (!item.is_string() || !actionFrom(item.get<std::string>(), a)) {
+        error = "key '" + it.key() + "': " + item.dump() + " is not a button name or a stick direction";
+        return false;
+      }
+      actions.push_back(std::move(a));
+    }
+    read[it.key()] = std::move(actions);
+  }
+  for (auto& [key, actions] : read) bind(key, std::move(actions));
+  return true;
+}
+
+bool KeyBindings::load(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open the file";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (!parse(ss.str(), error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rf

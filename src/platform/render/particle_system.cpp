@@ -1,0 +1,141 @@
+// Particle emission and motion.
+#include "platform/render/particle_system.hpp"
+
+#include "platform/core/world.hpp"
+#include "platform/render/render_system.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rf {
+
+void ParticleSystem::describe(TypeBuilder<ParticleSystem>& b) {
+  b.field("playOnAwake", &ParticleSystem::playOnAwake)
+      .field("looping", &ParticleSystem::looping)
+      .field("duration", &ParticleSystem::duration)
+      .field("startLifetime", &ParticleSystem::startLifetime)
+      .field("startSpeed", &ParticleSystem::startSpeed)
+      .field("speedVariation", &ParticleSystem::speedVariation)
+      .field("startSize", &ParticleSystem::startSize)
+      .field("endSizeScale", &ParticleSystem::endSizeScale)
+      .field("startColor", &ParticleSystem::startColor)
+      .field("fadeOut", &ParticleSystem::fadeOut)
+      .field("gravityModifier", &ParticleSystem::gravityModifier)
+      .field("emissionRate", &ParticleSystem::emissionRate)
+      .field("burstCount", &ParticleSystem::burstCount)
+      .field("maxParticles", &ParticleSystem::maxParticles)
+      .field("coneAngle", &ParticleSystem::coneAngle)
+      .field("shapeRadius", &ParticleSystem::shapeRadius)
+      .field("additive", &ParticleSystem::additive)
+      .field("worldSpace", &ParticleSystem::worldSpace);
+}
+
+void ParticleSystem::ensureSeeded() {
+  if (seeded_) return;
+  random_.seed(world().service<RenderSystem>().nextParticleSeed());
+  seeded_ = true;
+}
+
+void ParticleSystem::play() {
+  if (playing_) return;
+  playing_ = emitting_ = true;
+  cycleTime_ = 0;
+  owed_ = 0;
+  emit(burstCount);
+}
+
+void ParticleSystem::stop(bool clearParticles) {
+  playing_ = emitting_ = false;
+  if (clearParticles) particles_.clear();
+}
+
+void ParticleSystem::emit(int count) {
+  ensureSeeded();
+  const int room = std::max(0, maxParticles) - particleCount();
+  for (int i = 0; i < std::min(count, room); ++i) particles_.push_back(spawn());
+}
+
+ParticleSystem::Particle ParticleSystem::spawn() {
+  // A direction in the cone round +Z, evenly over its solid angle.
+  const float cosMax = std::cos(math::clamp(coneAngle, 0, 180) * math::kDeg2Rad);
+  const float cosTheta = uniform(std::min(cosMax, 1.0f), 1.0f);
+  const float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
+  const float phi = uniform(0, 2 * math::kPi);
+  Vec3 dir{sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta};
+  Vec3 offset{0};
+  if (shapeRadius > 0) {
+    offset = Vec3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+    if (math::magnitude(offset) > 1) offset = math::normalized(offset);
+    offset *= shapeRadius;
+  }
+  Particle p;
+  const float speed = startSpeed * (1 + uniform(-1, 1) * math::clamp01(speedVariation));
+  p.lifetime = std::max(startLifetime, 1e-3f);
+  p.size = startSize;
+  if (worldSpace) {
+    const Quat r = transform().rotation();
+    p.position = transform().position() + r * offset;
+    p.velocity = r * dir * speed;
+  } else {
+    p.position = offset;
+    p.velocity = dir * speed;
+  }
+  return p;
+}
+
+void ParticleSystem::simulate(float dt) {
+  if (dt <= 0) return;
+  Vec3 gravity = Vec3(0, -9.81f * gravityModifier, 0);
+  if (!worldSpace) gravity = math::inverse(transform().rotation()) * gravity;
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.velocity += gravity * dt;
+    p.position += p.velocity * dt;
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+
+  if (emitting_) {
+    cycleTime_ += dt;
+    float emitTime = dt;
+    if (cycleTime_ >= duration) {
+      if (looping && duration > 0) {
+        cycleTime_ = std::fmod(cycleTime_, duration);
+        emit(burstCount);
+      } else {
+        emitTime -= cycleTime_ - duration;  // only the part of the frame inside the cycle
+        emitting_ = false;
+      }
+    }
+    owed_ += std::max(0.0f, emissionRate) * std::max(0.0f, emitTime);
+    const int n = int(owed_);
+    owed_ -= float(n);
+    emit(n);
+  }
+  if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+}
+
+Vec3 ParticleSystem::worldPosition(const Particle& p) const {
+  return worldSpace ? p.position : transform().transformPoint(p.position);
+}
+
+float ParticleSystem::sizeOf(const Particle& p) const {
+  return p.size * math::lerp(1.0f, endSizeScale, p.age / p.lifetime);
+}
+
+Color ParticleSystem::colorOf(const Particle& p) const {
+  Color c = startColor;
+  if (fadeOut) c.a *= 1 - math::clamp01(p.age / p.lifetime);
+  return c;
+}
+
+void ParticleSystem::OnEnable() {
+  world().service<RenderSystem>().attach(*this);
+  if (playOnAwake) play();
+}
+
+void ParticleSystem::OnDisable() {
+  stop(true);
+  world().service<RenderSystem>().detach(*this);
+}
+
+}  // namespace rf

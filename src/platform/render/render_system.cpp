@@ -1,0 +1,184 @@
+// The rendering model's service: registration, particles, visibility, materials, console.
+#include "platform/render/render_system.hpp"
+
+#include "platform/console/console.hpp"
+#include "platform/core/world.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/line_renderer.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/particle_system.hpp"
+#include "platform/render/quality.hpp"
+#include "platform/render/screen.hpp"
+#include "platform/render/sprite_renderer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace rf {
+
+namespace {
+
+template <class T>
+void attachTo(std::vector<T*>& list, T& item) {
+  if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+}
+
+std::string fixed(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", double(v));
+  return buf;
+}
+
+std::string colorText(const Color& c) {
+  return "(" + fixed(c.r) + ", " + fixed(c.g) + ", " + fixed(c.b) + ", " + fixed(c.a) + ")";
+}
+
+// The six planes of a view-projection matrix (normals inward, depth -1..1).
+std::array<Vec4, 6> frustumPlanes(const Mat4& m) {
+  auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+  std::array<Vec4, 6> p = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
+                           row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+  for (Vec4& v : p) {
+    const float len = math::magnitude(Vec3(v));
+    if (len > 0) v /= len;
+  }
+  return p;
+}
+
+bool overlaps(const std::array<Vec4, 6>& planes, const BoundingSphere& s) {
+  for (const Vec4& p : planes)
+    if (math::dot(Vec3(p), s.center) + p.w < -s.radius) return false;
+  return true;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(World& world) : Service(world) {
+  world.service<Screen>();
+  world.service<Quality>();
+  loadMaterials();
+  addConsole();
+}
+
+void RenderSystem::loadMaterials() {
+  const std::filesystem::path path = std::filesystem::path(world().config().assetsDir) / kMaterialsFile;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  std::ifstream in(path);
+  Json data;
+  try {
+    data = Json::parse(in);
+  } catch (const std::exception& e) {
+    world().log().error(path.string() + ": " + e.what());
+    return;
+  }
+  for (const std::string& problem : materials_.load(data)) world().log().error(path.string() + ": " + problem);
+}
+
+void RenderSystem::attach(Camera& c) { attachTo(cameras_, c); }
+void RenderSystem::detach(Camera& c) { std::erase(cameras_, &c); }
+void RenderSystem::attach(Renderer& r) { attachTo(renderers_, r); }
+void RenderSystem::detach(Renderer& r) { std::erase(renderers_, &r); }
+void RenderSystem::attach(Light& l) { attachTo(lights_, l); }
+void RenderSystem::detach(Light& l) { std::erase(lights_, &l); }
+void RenderSystem::attach(ParticleSystem& p) { attachTo(particles_, p); }
+void RenderSystem::detach(ParticleSystem& p) { std::erase(particles_, &p); }
+
+Light* RenderSystem::sun() const {
+  Light* best = nullptr;
+  for (Light* l : lights_)
+    if (l->type == LightType::Directional && l->isActiveAndEnabled() && (!best || l->intensity > best->intensity))
+      best = l;
+  return best;
+}
+
+const Environment& RenderSystem::environment() const {
+  Environment* e = world().findObjectOfType<Environment>();
+  return e && e->enabled() ? *e : defaults_;
+}
+
+void RenderSystem::lateFrame() {
+  const float dt = world().time().deltaTime;
+  // A copy: a system may be disabled by what its step triggers elsewhere.
+  std::vector<ParticleSystem*> systems = particles_;
+  for (ParticleSystem* p : systems)
+    if (!p->destroyed() && p->isActiveAndEnabled()) p->simulate(dt);
+}
+
+void RenderSystem::render() { updateVisibility(); }
+
+void RenderSystem::updateVisibility() {
+  struct View {
+    const Camera* camera;
+    std::array<Vec4, 6> planes;
+  };
+  std::vector<View> views;
+  for (Camera* c : cameras_)
+    if (c->isActiveAndEnabled())
+      views.push_back({c, frustumPlanes(c->projectionMatrix() * c->worldToCameraMatrix())});
+  std::vector<Renderer*> renderers = renderers_;  // callbacks may enable or disable renderers
+  std::vector<bool> seen(renderers.size(), false);
+  for (std::size_t i = 0; i < renderers.size(); ++i) {
+    const Renderer& r = *renderers[i];
+    if (!r.isActiveAndEnabled()) continue;
+    const BoundingSphere b = r.bounds();
+    if (b.radius <= 0) continue;
+    const int layer = r.gameObject().layer();
+    seen[i] = std::any_of(views.begin(), views.end(),
+                          [&](const View& v) { return v.camera->seesLayer(layer) && overlaps(v.planes, b); });
+  }
+  for (std::size_t i = 0; i < renderers.size(); ++i)
+    if (!renderers[i]->destroyed() && renderers[i]->isActiveAndEnabled()) renderers[i]->setVisible(seen[i]);
+}
+
+void RenderSystem::shutdown() {
+  cameras_.clear();
+  renderers_.clear();
+  lights_.clear();
+  particles_.clear();
+}
+
+void RenderSystem::addConsole() {
+  Console& console = world().service<Console>();
+  console.addInspector([](GameObject& go, std::vector<std::string>& lines) {
+    for (Camera* c : go.getComponents<Camera>()) {
+      render::Rect r = c->rect;
+      lines.push_back("Camera " + std::string(c->enabled() ? "enabled" : "disabled") + " fov=" +
+                      fixed(c->fieldOfView) + " depth=" + fixed(c->depth) + " rect=(" + fixed(r.x) + ", " +
+                      fixed(r.y) + ", " + fixed(r.width) + ", " + fixed(r.height) + ")");
+    }
+    for (Renderer* r : go.getComponents<Renderer>()) {
+      const Material& m = r->drawnMaterial();
+      std::string kind = dynamic_cast<MeshRenderer*>(r)   ? "MeshRenderer " + std::string(render::meshKindName(static_cast<MeshRenderer*>(r)->mesh))
+                         : dynamic_cast<SpriteRenderer*>(r) ? "SpriteRenderer " + static_cast<SpriteRenderer*>(r)->sprite
+                                                            : "LineRenderer";
+      lines.push_back(kind + " " + (r->enabled() ? "enabled" : "disabled") + " material=" + m.name() +
+                      " color=" + colorText(m.drawnColor()) + (r->isVisible() ? " visible" : " unseen"));
+    }
+    for (ParticleSystem* p : go.getComponents<ParticleSystem>())
+      lines.push_back("ParticleSystem playing=" + std::string(p->isPlaying() ? "yes" : "no") +
+                      " particles=" + std::to_string(p->particleCount()));
+    for (Light* l : go.getComponents<Light>())
+      lines.push_back("Light " + std::string(enumNames(l->type)[std::size_t(l->type)]) + " intensity=" +
+                      fixed(l->intensity) + " color=" + colorText(l->color));
+  });
+  console.add({"render", "render", "prints the cameras in drawing order and what the frame holds", 0, 0, false,
+               [this](const ConsoleArgs&) {
+                 Console& c = world().service<Console>();
+                 render::Frame f;
+                 buildFrame(f);
+                 c.print("render: " + std::to_string(f.width) + "x" + std::to_string(f.height) + " quality " +
+                         std::to_string(f.quality) + ", " + std::to_string(f.meshes.size()) + " meshes, " +
+                         std::to_string(f.sprites.size()) + " sprites, " + std::to_string(f.lines.size()) +
+                         " lines, " + std::to_string(f.particles.size()) + " particles" +
+                         (sun() ? ", sun " + sun()->gameObject().path() : ", no sun"));
+                 for (Camera* cam : Camera::allCameras(world()))
+                   c.print("render: camera " + cam->gameObject().path() + " depth " + fixed(cam->depth));
+               }});
+}
+
+}  // namespace rf

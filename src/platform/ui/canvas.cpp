@@ -1,0 +1,75 @@
+#include "platform/ui/canvas.hpp"
+
+#include "platform/core/world.hpp"
+#include "platform/ui/screen_size.hpp"
+#include "platform/ui/ui_service.hpp"
+
+#include <cmath>
+
+namespace rf {
+
+std::span<const char* const> enumNames(CanvasScaleMode) {
+  static const char* const names[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
+  return names;
+}
+
+void Canvas::describe(TypeBuilder<Canvas>& b) {
+  b.field("sortingOrder", &Canvas::sortingOrder)
+      .field("scaleMode", &Canvas::scaleMode)
+      .field("referenceResolution", &Canvas::referenceResolution)
+      .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .field("constantScaleFactor", &Canvas::constantScaleFactor);
+}
+
+bool Canvas::isRootCanvas() const {
+  for (const Transform* t = transform().parent(); t; t = t->parent())
+    if (t->gameObject().getComponent<Canvas>()) return false;
+  return true;
+}
+
+const Canvas* Canvas::rootCanvas() const {
+  const Canvas* root = this;
+  for (const Transform* t = transform().parent(); t; t = t->parent())
+    if (const Canvas* c = t->gameObject().getComponent<Canvas>()) root = c;
+  return root;
+}
+
+float Canvas::scaleFactor() const {
+  if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1;
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+  const ScreenSize s = screenSize(world());
+  // Blend in log space, so a screen twice as wide and half as high comes out at 1 when matching
+  // halfway, rather than favouring the larger ratio.
+  const float byWidth = std::log2(static_cast<float>(s.width) / referenceResolution.x);
+  const float byHeight = std::log2(static_cast<float>(s.height) / referenceResolution.y);
+  const float m = math::clamp01(matchWidthOrHeight);
+  return std::exp2(byWidth + (byHeight - byWidth) * m);
+}
+
+Vec2 Canvas::size() const {
+  const ScreenSize s = screenSize(world());
+  const float k = scaleFactor();
+  return {static_cast<float>(s.width) / k, static_cast<float>(s.height) / k};
+}
+
+void Canvas::place() const {
+  if (!isRootCanvas()) return;
+  const ScreenSize s = screenSize(world());
+  Transform& t = transform();
+  const Vec3 centre{s.width * 0.5f, s.height * 0.5f, 0};
+  if (math::distance(t.position(), centre) > 1e-4f) t.setPosition(centre);
+  if (math::angle(t.rotation(), math::identity()) > 1e-3f) t.setRotation(math::identity());
+  const float k = scaleFactor();
+  Vec3 parentScale = t.parent() ? t.parent()->lossyScale() : Vec3{1, 1, 1};
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(parentScale[i]) < 1e-6f) parentScale[i] = 1;
+  const Vec3 local = Vec3{k, k, k} / parentScale;
+  if (math::distance(t.localScale(), local) > 1e-6f) t.setLocalScale(local);
+}
+
+void Canvas::Awake() {
+  place();
+  world().service<UiService>().addCanvas(*this);
+}
+
+}  // namespace rf

@@ -1,0 +1,42 @@
+// A screen-space canvas: the root of a tree of UI objects, drawn over the 3D view and scaled to
+// the screen. A phone layout is authored at `referenceResolution`; on another screen the canvas
+// scales by the screen's width, its height, or a blend of both (`matchWidthOrHeight`), and
+// anchors place each object relative to the canvas edges. A canvas inside another canvas is an
+// ordinary part of it (it can hide its subtree by being disabled; it has no order of its own).
+#pragma once
+
+#include "platform/core/component.hpp"
+
+#include <span>
+
+namespace rf {
+
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+std::span<const char* const> enumNames(CanvasScaleMode);
+
+class Canvas : public Component {
+public:
+  static constexpr const char* kTypeName = "Canvas";
+  static void describe(TypeBuilder<Canvas>& b);
+
+  int sortingOrder = 0;  // higher draws on top and takes touches first (the game sets 10 / 0)
+  CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+  Vec2 referenceResolution{1920, 1080};  // the screen the layout was authored for, pixels
+  float matchWidthOrHeight = 0.5f;       // 0: follow the width, 1: the height; blended in between
+  float constantScaleFactor = 1;         // pixels per canvas unit in ConstantPixelSize mode
+
+  bool isRootCanvas() const;
+  // The canvas that owns this one's tree (itself when it is a root).
+  const Canvas* rootCanvas() const;
+  // Pixels per canvas unit on the current screen.
+  float scaleFactor() const;
+  // The canvas rectangle in canvas units (the screen divided by the scale factor).
+  Vec2 size() const;
+  // Puts a root canvas's Transform over the screen: its centre at the screen centre, scaled so
+  // that one canvas unit is scaleFactor() pixels.
+  void place() const;
+
+  void Awake() override;
+};
+
+}  // namespace rf

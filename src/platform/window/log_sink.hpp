@@ -1,0 +1,11 @@
+// Where the back end's few messages go: the world's log in the client, a vector in tests.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace rf {
+
+using LogSink = std::function<void(const std::string& line)>;
+
+}  // namespace rf

@@ -1,0 +1,228 @@
+// The waiting room on one device: map choice, the start countdown and its cancel, the
+// battle-royale map's fixed settings, the canvases table and the end of a match.
+#include "match/AdministradorRed.hpp"
+#include "match/ControladorPartidaGlobal.hpp"
+#include "mundo_juego.hpp"
+#include "platform/ui/dropdown.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+#include "ui/horizontalSelector.hpp"
+
+namespace rf {
+namespace {
+
+using prueba::MundoMenu;
+
+const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
+
+class SalaEspera : public testing::Test {
+protected:
+  SalaEspera() {
+    red = m.world.findObjectOfType<AdministradorRed>(true);
+    partida = m.world.findObjectOfType<ControladorPartidaGlobal>(true);
+    // The waiting room as a host sees it, with a local player object standing in.
+    m.world.loadScene("salaEspera");
+    m.run(2);
+    red->jugador = m.world.createGameObject("jugador");
+    m.world.dontDestroyOnLoad(*red->jugador);
+  }
+  Dropdown& desplegable(const char* nombre) { return *m.at(kSala + nombre)->getComponent<Dropdown>(); }
+  horizontalSelector& bots() { return *m.at(kSala + "horizontalSelector")->getComponent<horizontalSelector>(); }
+  std::string texto(const std::string& ruta) { return m.at(kSala + ruta)->getComponent<Text>()->text; }
+  bool visible(const std::string& ruta) { return m.at(kSala + ruta)->activeSelf(); }
+  Color tinte(const char* mapa) { return m.at(kSala + "lista/mapas/" + mapa)->getComponent<Image>()->color; }
+  bool usables() { return desplegable("DropdownModoJuego").interactable && desplegable("DropdownTiempo").interactable; }
+
+  MundoMenu m;
+  AdministradorRed* red;
+  ControladorPartidaGlobal* partida;
+};
+
+TEST_F(SalaEspera, ChoosingAMapTintsItsButtonAndShowsItsPicture) {
+  red->AsignarEscenaSeleccionada("fabrica");
+  EXPECT_EQ(red->escenaSeleccionada, "fabrica");
+  EXPECT_EQ(tinte("fabrica"), Color::yellow());
+  EXPECT_EQ(tinte("hangar"), Color::white());
+  EXPECT_EQ(red->map->sprite, "mapa_fabrica");
+  EXPECT_EQ(m.count("] fabrica"), 1);  // the map's name is logged
+
+  red->mapas.resize(1);  // a button past the pictures: selected, picture unchanged
+  red->AsignarEscenaSeleccionada("BattleRoyale");
+  EXPECT_EQ(red->escenaSeleccionada, "BattleRoyale");
+  EXPECT_EQ(tinte("BattleRoyale"), Color::yellow());
+  EXPECT_EQ(red->map->sprite, "mapa_fabrica");
+}
+
+TEST_F(SalaEspera, TheBattleRoyaleMapFixesModeAndLengthUntilAnotherMapIsChosen) {
+  desplegable("DropdownModoJuego").setValue(1);
+  desplegable("DropdownTiempo").setValue(2);
+  EXPECT_EQ(partida->modoJuego, modosJuego::GunGame);
+  EXPECT_EQ(partida->GetTiempoPartida(), 20);
+
+  red->AsignarEscenaSeleccionada("BattleRoyale");
+  EXPECT_EQ(partida->modoJuego, modosJuego::BattleRoyale);
+  EXPECT_EQ(partida->tiempoPartida, 10);
+  EXPECT_FALSE(usables());
+  EXPECT_FALSE(bots().habilitado);
+
+  red->AsignarEscenaSeleccionada("hangar");
+  EXPECT_EQ(partida->modoJuego, modosJuego::GunGame);  // what the drop-downs show
+  EXPECT_EQ(partida->GetTiempoPartida(), 20);
+  EXPECT_TRUE(usables());
+  EXPECT_FALSE(bots().habilitado);  // only Deathmatch has bots
+
+  desplegable("DropdownModoJuego").setValue(0);
+  EXPECT_TRUE(bots().habilitado);
+}
+
+TEST_F(SalaEspera, AnyModeButDeathmatchSetsTheBotsToZeroAndHidesTheirButtons) {
+  bots().Increment();
+  bots().Increment();
+  ASSERT_EQ(bots().valor(), 2);
+  desplegable("DropdownModoJuego").setValue(2);
+  EXPECT_EQ(bots().valor(), 0);
+  EXPECT_FALSE(m.at(kSala + "horizontalSelector/botonIncrementar")->activeSelf());
+  EXPECT_EQ(partida->modoJuego, modosJuego::KingOfTheHill);
+}
+
+TEST_F(SalaEspera, StartWithoutAMapAsksForOne) {
+  for (const char* nombre : {"", "   "}) {
+    red->escenaSeleccionada = nombre;
+    red->CambiarEscena();
+  }
+  EXPECT_EQ(m.count("popup: seleccioneMapa"), 2);
+  EXPECT_FALSE(red->cargandoPartida);
+}
+
+TEST_F(SalaEspera, TheCountdownLocksTheRoomThenMovesIntoTheMap) {
+  red->AsignarEscenaSeleccionada("hangar");
+  red->CambiarEscena();
+  EXPECT_TRUE(red->cargandoPartida);
+  EXPECT_EQ(texto("Button - iniciarPartida/Text"), "Cancel");
+  EXPECT_TRUE(visible("temporizador"));
+  EXPECT_FALSE(usables());
+  EXPECT_FALSE(bots().habilitado);
+  std::vector<std::string> vistos;
+  ASSERT_TRUE(m.runUntil([&] {
+    const std::string s = texto("temporizador/segundos");
+    if (vistos.empty() || vistos.back() != s) vistos.push_back(s);
+    return s == "0";
+  }, 5));
+  EXPECT_EQ(vistos, (std::vector<std::string>{"3", "2", "1", "0"}));
+
+  red->AsignarEscenaSeleccionada("fabrica");  // ignored while counting
+  EXPECT_EQ(red->escenaSeleccionada, "hangar");
+  EXPECT_EQ(tinte("hangar"), Color::yellow());
+
+  ASSERT_TRUE(m.runUntil([&] { return visible("Cargando"); }, 2));
+  EXPECT_FALSE(visible("temporizador"));
+  ASSERT_TRUE(m.runUntil([&] { return m.world.activeSceneName() == "hangar"; }, 2));
+  EXPECT_EQ(m.count("ui event: conectado"), 1);
+  EXPECT_FALSE(red->cargandoPartida);
+}
+
+TEST_F(SalaEspera, TheCountdownRunsOnRealTime) {
+  red->AsignarEscenaSeleccionada("hangar");
+  m.world.setTimeScale(0);  // a paused game still counts down
+  red->CambiarEscena();
+  for (int i = 0; i < 300 && texto("temporizador/segundos") != "0"; ++i) m.world.step(1.0f / 60);
+  EXPECT_EQ(texto("temporizador/segundos"), "0");
+}
+
+TEST_F(SalaEspera, PressingStartAgainCancels) {
+  struct Caso {
+    const char* mapa;
+    bool desplegablesUsables;
+  };
+  for (const Caso& c : {Caso{"hangar", true}, Caso{"BattleRoyale", false}}) {
+    SCOPED_TRACE(c.mapa);
+    red->AsignarEscenaSeleccionada(c.mapa);
+    red->CambiarEscena();
+    m.run(80);  // into the count
+    red->CambiarEscena();
+    EXPECT_FALSE(red->cargandoPartida);
+    EXPECT_EQ(texto("Button - iniciarPartida/Text"), "Start");
+    EXPECT_FALSE(visible("temporizador"));
+    EXPECT_EQ(usables(), c.desplegablesUsables);
+    EXPECT_EQ(bots().habilitado, c.desplegablesUsables);
+    m.run(400);  // the countdown is gone for good
+    EXPECT_EQ(m.world.activeSceneName(), "salaEspera");
+  }
+}
+
+TEST_F(SalaEspera, WithoutALocalPlayerThePanelShowsButNeverCounts) {
+  m.world.destroy(red->jugador.get());
+  m.run(1);
+  red->AsignarEscenaSeleccionada("hangar");
+  red->CambiarEscena();
+  m.run(360);
+  EXPECT_TRUE(red->cargandoPartida);
+  EXPECT_TRUE(visible("temporizador"));
+  EXPECT_EQ(texto("temporizador/segundos"), "3");
+  EXPECT_EQ(m.world.activeSceneName(), "salaEspera");
+  red->CambiarEscena();
+  EXPECT_FALSE(red->cargandoPartida);
+  EXPECT_FALSE(visible("temporizador"));
+}
+
+TEST_F(SalaEspera, ActivarCanvasShowsOneControlCanvasByName) {
+  struct Caso {
+    std::optional<std::string_view> nombre;
+    bool pie, carro, helicoptero;
+  };
+  const Caso casos[] = {{std::nullopt, true, false, false},
+                        {"Carro", false, true, false},
+                        {"Helicoptero", false, false, true},
+                        {"Tanque", false, false, true},  // unchanged from the row before
+                        {"", false, false, true},
+                        {std::nullopt, true, false, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.nombre.value_or("null")));
+    red->ActivarCanvas(c.nombre);
+    EXPECT_EQ(red->Canvas->activeSelf(), c.pie);
+    EXPECT_EQ(red->CanvasCarro->activeSelf(), c.carro);
+    EXPECT_EQ(red->CanvasHelicoptero->activeSelf(), c.helicoptero);
+  }
+}
+
+TEST_F(SalaEspera, TheMatchEndsOncePerMatchWithItsResult) {
+  partida->finPartida(true);  // in the waiting room: state only
+  EXPECT_TRUE(red->finJuego);
+  EXPECT_EQ(m.count("popup: ganaste"), 0);
+
+  m.world.loadScene("hangar");
+  m.run(2);
+  EXPECT_FALSE(red->finJuego);  // a new map, a new match
+  m.run(400);
+  ASSERT_FALSE(red->MasterCanvas->activeSelf());  // hidden 5 s into the map
+  partida->finPartida(false);
+  partida->finPartida(true);
+  EXPECT_TRUE(red->finJuego);
+  EXPECT_TRUE(red->MasterCanvas->activeSelf());
+  EXPECT_EQ(m.count("popup: perdiste"), 1);
+  EXPECT_EQ(m.count("popup: ganaste"), 0);
+}
+
+TEST_F(SalaEspera, AMapLoadLogsTheModeAndHidesTheMenuAfterFiveSeconds) {
+  desplegable("DropdownModoJuego").setValue(3);
+  m.world.loadScene("fabrica");
+  m.run(2);
+  EXPECT_EQ(m.count("] SnipersOnly"), 1);
+  EXPECT_TRUE(red->MasterCanvas->activeSelf());
+  EXPECT_FALSE(red->camaraPrincipal->activeSelf());
+  EXPECT_TRUE(m.runUntil([&] { return !red->MasterCanvas->activeSelf(); }, 5.2));
+  EXPECT_GT(m.world.time().time, 4.9);
+}
+
+TEST_F(SalaEspera, ThePlayersQueueForTheSpectatorViewSkipsTheLocalPlayer) {
+  red->jugador->setTag("jugador");
+  for (const char* n : {"otro1", "otro2"}) m.world.createGameObject(n)->setTag("jugador");
+  red->asignarJugadoresExceptoDuenio();
+  ASSERT_EQ(red->jugadoresExceptoDuenio.size(), 2u);
+  EXPECT_EQ(m.count("] otro1"), 1);
+  red->asignarJugadoresExceptoDuenio();  // appends, never empties first
+  EXPECT_EQ(red->jugadoresExceptoDuenio.size(), 4u);
+}
+
+}  // namespace
+}  // namespace rf

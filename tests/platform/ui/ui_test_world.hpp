@@ -1,0 +1,134 @@
+// A world with the UI and input services, a log that tests can read, and scenes given as JSON
+// text (written to a temporary assets folder).
+#pragma once
+
+#include "platform/console/console.hpp"
+#include "platform/core/component_type.hpp"
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/input/input_module.hpp"
+#include "platform/ui/ui_module.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace rf::test {
+
+class LineSink : public LogSink {
+public:
+  void write(std::string_view line) override { lines.emplace_back(line); }
+  // Lines containing `text`.
+  int count(std::string_view text) const {
+    int n = 0;
+    for (const auto& l : lines) n += l.find(text) != std::string::npos;
+    return n;
+  }
+  bool contains(std::string_view text) const { return count(text) > 0; }
+  // The texts of the lines (without the "[peer ...] " prefix) containing `text`, in order.
+  std::vector<std::string> texts(std::string_view text = "") const {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) {
+        const auto close = l.find("] ");
+        out.push_back(close == std::string::npos ? l : l.substr(close + 2));
+      }
+    return out;
+  }
+  std::vector<std::string> lines;
+};
+
+class UiTestWorld {
+public:
+  // `extra` adds the test's own component classes.
+  explicit UiTestWorld(std::string screen = "1920x1080",
+                       const std::function<void(ComponentRegistry&)>& extra = {}) {
+    static std::atomic<int> counter{0};
+    dir_ = std::filesystem::temp_directory_path() /
+           ("refriega-ui-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir_ / "scenes");
+    std::filesystem::create_directories(dir_ / "templates");
+    registerUiComponents(registry_);
+    registerInputComponents(registry_);
+    if (extra) extra(registry_);
+    sink_ = std::make_shared<LineSink>();
+    WorldConfig config;
+    config.assetsDir = dir_.string();
+    config.registry = &registry_;
+    config.logSink = sink_;
+    if (!screen.empty()) config.settings["screen"] = screen;
+    world_ = std::make_unique<World>(std::move(config));
+    world_->service<Console>();
+    setupUi(*world_);
+    setupInput(*world_);
+  }
+  ~UiTestWorld() {
+    world_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  World& world() { return *world_; }
+  LineSink& log() { return *sink_; }
+  Input& input() { return world_->service<Input>(); }
+
+  void writeAsset(const std::string& relative, const std::string& text) {
+    std::ofstream(dir_ / relative) << text;
+  }
+  // Loads {"objects": [...]} given as the objects' JSON (without the wrapper).
+  bool load(const std::string& objects) {
+    writeAsset("scenes/test.json", "{\"objects\": [" + objects + "]}");
+    return world_->loadSceneNow("test");
+  }
+  GameObject& at(const std::string& path) {
+    GameObject* go = world_->findByPath(path);
+    if (!go) throw std::runtime_error("no object at " + path);
+    return *go;
+  }
+  template <class T>
+  T& get(const std::string& path) {
+    T* c = at(path).getComponent<T>();
+    if (!c) throw std::runtime_error("no such component at " + path);
+    return *c;
+  }
+  void step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) world_->step(1.0f / 60.0f);
+  }
+  bool run(const std::string& line) { return world_->service<Console>().execute(line); }
+
+private:
+  std::filesystem::path dir_;
+  ComponentRegistry registry_;
+  std::shared_ptr<LineSink> sink_;
+  std::unique_ptr<World> world_;
+};
+
+// A UI object's JSON: a rectangle (anchored position, size) with an image and more components.
+inline std::string uiObject(const std::string& name, float x, float y, float w, float h,
+                            const std::string& components = "", const std::string& children = "",
+                            bool active = true) {
+  std::string s = "{\"name\": \"" + name + "\"";
+  if (!active) s += ", \"active\": false";
+  s += ", \"components\": [{\"type\": \"RectTransform\", \"anchoredPosition\": [" + std::to_string(x) + ", " +
+       std::to_string(y) + "], \"sizeDelta\": [" + std::to_string(w) + ", " + std::to_string(h) +
+       "]}, {\"type\": \"Image\"}";
+  if (!components.empty()) s += ", " + components;
+  s += "]";
+  if (!children.empty()) s += ", \"children\": [" + children + "]";
+  return s + "}";
+}
+
+inline std::string canvas(const std::string& name, const std::string& children, int sortingOrder = 0,
+                          const std::string& extraFields = "") {
+  return "{\"name\": \"" + name + "\", \"components\": [{\"type\": \"Canvas\", \"sortingOrder\": " +
+         std::to_string(sortingOrder) + extraFields + "}], \"children\": [" + children + "]}";
+}
+
+}  // namespace rf::test
