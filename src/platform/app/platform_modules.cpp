@@ -8,6 +8,11 @@
 #include "platform/core/world.hpp"
 #include "platform/haptics/haptics.hpp"
 #include "platform/input/input_module.hpp"
+#include "platform/net/network_discovery.hpp"
+#include "platform/net/network_identity.hpp"
+#include "platform/net/network_manager.hpp"
+#include "platform/net/network_system.hpp"
+#include "platform/net/network_transform.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/render/render_module.hpp"
 #include "platform/tween/tween_service.hpp"
@@ -21,6 +26,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registerUiComponents(registry);
   registerInputComponents(registry);
   registerRenderComponents(registry);
+  registry.add<NetworkManager>().add<NetworkIdentity>().add<NetworkTransform>().add<NetworkDiscovery>();
 }
 
 void setupPlatformServices(World& world) {
@@ -32,6 +38,7 @@ void setupPlatformServices(World& world) {
   setupUi(world);
   setupInput(world);
   setupRenderServices(world);
+  world.service<NetworkSystem>();
 }
 
 }  // namespace rf

@@ -1,0 +1,393 @@
+// ENet transport; see enet_transport.hpp. The fault simulator sits in ENet's receive intercept:
+// each datagram is held in a delay queue, and when one falls due a one-byte "wake" datagram from
+// a helper socket makes ENet call the intercept again, which swaps the due datagram in.
+#include "platform/net/enet_transport.hpp"
+
+#include "platform/net/net_address.hpp"
+#include "platform/net/timeouts.hpp"
+
+#include <enet/enet.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace rf::net {
+
+namespace {
+
+// Largest packet ENet will reassemble; anything bigger is dropped before it costs memory.
+// The message layer has its own, smaller limit and closes the connection over it.
+constexpr std::size_t kEnetMaxPacketBytes = 1u << 20;
+constexpr std::uint32_t kPingIntervalMs = 250;
+
+std::uint64_t steadyMs() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string hostText(const ENetAddress& a) {
+  char buf[64] = {};
+  enet_address_get_host_ip(&a, buf, sizeof buf);
+  return buf;
+}
+
+bool toEnetAddress(const Endpoint& e, ENetAddress& out, std::string& error) {
+  out.port = e.port;
+  if (e.host.empty() || e.host == "0.0.0.0") {
+    out.host = ENET_HOST_ANY;
+    return true;
+  }
+  if (!isValidIpv4(e.host)) {
+    error = "\"" + e.host + "\" is not an IPv4 address";
+    return false;
+  }
+  enet_address_set_host_ip(&out, e.host.c_str());
+  return true;
+}
+
+struct Datagram {
+  ENetAddress from{};
+  std::vector<std::uint8_t> bytes;
+};
+
+}  // namespace
+
+struct EnetTransport::Impl {
+  ENetHost* host = nullptr;
+  bool listening = false;
+  std::map<ConnectionId, ENetPeer*> peers;
+  std::map<ConnectionId, bool> open;  // onConnected delivered
+  std::vector<ConnectionId> localCloses;
+  ConnectionId nextId = 1;
+
+  FaultSimulator sim;
+  DelayQueue<Datagram> delayed;
+  Datagram current;  // the datagram swapped into ENet, alive while ENet reads it
+  int wakeSocket = -1;
+  sockaddr_in wakeFrom{};  // the helper socket's own address, to recognise wakes
+  sockaddr_in wakeTo{};    // the host's address, where wakes go
+  std::size_t wakesInFlight = 0;
+
+  ~Impl() { reset(); }
+
+  void reset() {
+    if (host) enet_host_destroy(host);
+    host = nullptr;
+    listening = false;
+    peers.clear();
+    open.clear();
+    localCloses.clear();
+    delayed.clear();
+    closeWakeSocket();
+  }
+
+  void closeWakeSocket() {
+    if (wakeSocket >= 0) ::close(wakeSocket);
+    wakeSocket = -1;
+    wakesInFlight = 0;
+  }
+
+  bool createHost(const ENetAddress& bind, std::size_t peerCount, std::string& error) {
+    host = enet_host_create(&bind, peerCount, kChannelCount, 0, 0);
+    if (!host) {
+      error = "cannot open a UDP socket on " + hostText(bind) + ":" + std::to_string(bind.port) +
+              " (address in use or not on this machine)";
+      return false;
+    }
+    host->maximumPacketSize = kEnetMaxPacketBytes;
+    // The compressor context is the one user pointer ENet keeps per host; no compressor is set.
+    host->compressor = ENetCompressor{this, nullptr, nullptr, nullptr};
+    applyFaults();
+    return true;
+  }
+
+  static Impl* of(ENetHost* h) { return static_cast<Impl*>(h->compressor.context); }
+
+  void tunePeer(ENetPeer* peer) const {
+    const std::uint32_t limitMs = silenceTimeoutMs(sim.settings());
+    enet_peer_ping_interval(peer, kPingIntervalMs);
+    enet_peer_timeout(peer, sim.active() ? 32 : 8, limitMs * 2 / 3, limitMs);
+  }
+
+  // No throttling on a LAN: after a burst of losses ENet would otherwise shrink its window and
+  // starve both channels for seconds. Only once connected: the handshake checks that both sides
+  // still hold the throttle values they started with, and enet_peer_throttle_configure would
+  // send the peer a message besides.
+  static void unthrottle(ENetPeer* peer) {
+    peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+    peer->packetThrottleDeceleration = 0;
+  }
+
+  void applyFaults() {
+    if (!host) return;
+    for (auto& [id, peer] : peers) tunePeer(peer);
+    if (!sim.active()) {
+      // What was held back still arrives, late, rather than vanishing with the setting.
+      host->intercept = delayed.empty() ? nullptr : &Impl::intercept;
+      return;
+    }
+    if (wakeSocket < 0 && !openWakeSocket()) return;
+    host->intercept = &Impl::intercept;
+  }
+
+  bool openWakeSocket() {
+    ENetAddress bound{};
+    if (enet_socket_get_address(host->socket, &bound) != 0) return false;
+    wakeTo = {};
+    wakeTo.sin_family = AF_INET;
+    wakeTo.sin_port = htons(bound.port);
+    wakeTo.sin_addr.s_addr = bound.host == ENET_HOST_ANY ? htonl(INADDR_LOOPBACK) : bound.host;
+    wakeSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (wakeSocket < 0) return false;
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr = wakeTo.sin_addr;
+    socklen_t len = sizeof self;
+    if (::bind(wakeSocket, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0 ||
+        ::getsockname(wakeSocket, reinterpret_cast<sockaddr*>(&wakeFrom), &len) != 0) {
+      closeWakeSocket();
+      return false;
+    }
+    return true;
+  }
+
+  static int ENET_CALLBACK intercept(ENetHost* h, ENetEvent*) {
+    Impl& self = *of(h);
+    const bool wake = h->receivedAddress.host == self.wakeFrom.sin_addr.s_addr &&
+                      h->receivedAddress.port == ntohs(self.wakeFrom.sin_port);
+    if (!wake) {
+      if (!self.sim.active()) return 0;
+      Datagram d{h->receivedAddress,
+                 std::vector<std::uint8_t>(h->receivedData, h->receivedData + h->receivedDataLength)};
+      const Fate fate = self.sim.decide(steadyMs());
+      for (int i = 0; i < fate.copies; ++i) self.delayed.push(fate.dueMs[i], d);
+      return 1;
+    }
+    if (self.wakesInFlight > 0) --self.wakesInFlight;
+    auto due = self.delayed.popDue(steadyMs());
+    if (!due) return 1;
+    self.current = std::move(*due);
+    h->receivedAddress = self.current.from;
+    h->receivedData = self.current.bytes.data();
+    h->receivedDataLength = self.current.bytes.size();
+    return 0;
+  }
+
+  void sendWakes() {
+    if (wakeSocket < 0 || delayed.empty()) return;
+    const std::size_t due = delayed.dueCount(steadyMs());
+    const std::uint8_t byte = 0xff;
+    while (wakesInFlight < due) {
+      if (::sendto(wakeSocket, &byte, 1, 0, reinterpret_cast<const sockaddr*>(&wakeTo),
+                   sizeof wakeTo) != 1)
+        break;
+      ++wakesInFlight;
+    }
+  }
+
+  // ENet doubles a reliable command's retry time after every loss, without end: at 50 % loss a
+  // few unlucky packets would wait a minute. A LAN game sends little, so retries are capped at
+  // twice the measured retry time (never under 100 ms), which repairs losses within seconds.
+  static void capRetries(ENetPeer* peer) {
+    if (peer->state == ENET_PEER_STATE_DISCONNECTED || peer->state == ENET_PEER_STATE_ZOMBIE) return;
+    const enet_uint32 base = peer->roundTripTime + 4 * peer->roundTripTimeVariance;
+    const enet_uint32 cap = 2 * std::max<enet_uint32>(50, base);
+    ENetList* sent = &peer->sentReliableCommands;
+    if (enet_list_empty(sent)) return;
+    for (ENetListIterator it = enet_list_begin(sent); it != enet_list_end(sent); it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (command->roundTripTimeout > cap) command->roundTripTimeout = cap;
+    }
+    auto* first = reinterpret_cast<ENetOutgoingCommand*>(enet_list_begin(sent));
+    peer->nextTimeout = first->sentTime + first->roundTripTimeout;
+  }
+
+  ConnectionId idOf(ENetPeer* peer) const {
+    return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
+  }
+  void forget(ConnectionId id) {
+    auto it = peers.find(id);
+    if (it != peers.end()) it->second->data = nullptr;
+    peers.erase(id);
+    open.erase(id);
+  }
+};
+
+EnetTransport::EnetTransport() : impl_(std::make_unique<Impl>()) { enet_initialize(); }
+
+EnetTransport::~EnetTransport() { close(0); }
+
+bool EnetTransport::listen(const Endpoint& local, std::size_t maxConnections, std::string& error) {
+  if (impl_->host) {
+    error = "already running";
+    return false;
+  }
+  ENetAddress bind{};
+  if (!toEnetAddress(local, bind, error)) return false;
+  if (maxConnections == 0 || maxConnections > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+    error = "the number of connections must be 1 to " + std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    return false;
+  }
+  if (!impl_->createHost(bind, maxConnections, error)) return false;
+  impl_->listening = true;
+  return true;
+}
+
+std::optional<ConnectionId> EnetTransport::connect(const Endpoint& remote, const Endpoint& local,
+                                                   std::string& error) {
+  if (impl_->host) {
+    error = "already running";
+    return std::nullopt;
+  }
+  ENetAddress to{}, bind{};
+  if (!toEnetAddress(remote, to, error) || !toEnetAddress(local, bind, error)) return std::nullopt;
+  if (to.host == ENET_HOST_ANY || to.port == 0) {
+    error = "cannot connect to " + remote.text();
+    return std::nullopt;
+  }
+  if (!impl_->createHost(bind, 1, error)) return std::nullopt;
+  ENetPeer* peer = enet_host_connect(impl_->host, &to, kChannelCount, 0);
+  if (!peer) {
+    error = "cannot start a connection to " + remote.text();
+    impl_->reset();
+    return std::nullopt;
+  }
+  impl_->tunePeer(peer);
+  const ConnectionId id = impl_->nextId++;
+  peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+  impl_->peers[id] = peer;
+  impl_->open[id] = false;
+  return id;
+}
+
+bool EnetTransport::send(ConnectionId id, Channel channel, std::span<const std::uint8_t> data) {
+  auto it = impl_->peers.find(id);
+  if (it == impl_->peers.end() || !impl_->open[id]) return false;
+  const enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+  ENetPacket* packet = enet_packet_create(data.data(), data.size(), flags);
+  if (!packet) return false;
+  if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) {
+    enet_packet_destroy(packet);
+    return false;
+  }
+  return true;
+}
+
+void EnetTransport::disconnect(ConnectionId id, std::uint32_t code) {
+  auto it = impl_->peers.find(id);
+  if (it == impl_->peers.end()) return;
+  ENetPeer* peer = it->second;
+  impl_->forget(id);
+  // "Later": what is queued still goes out before the close.
+  enet_peer_disconnect_later(peer, code);
+  impl_->localCloses.push_back(id);
+}
+
+void EnetTransport::poll(TransportHandler& handler) {
+  for (ConnectionId id : std::exchange(impl_->localCloses, {}))
+    handler.onDisconnected(id, DisconnectReason::Local, 0);
+  if (!impl_->host) return;
+  impl_->sendWakes();
+  // Every slot, not only known connections: a handshake in progress suffers the same backoff.
+  for (std::size_t i = 0; i < impl_->host->peerCount; ++i) Impl::capRetries(&impl_->host->peers[i]);
+  ENetEvent ev;
+  // A negative result means a socket error or a full receive burst; either way try next frame.
+  while (impl_->host && enet_host_service(impl_->host, &ev, 0) > 0) {
+    const ConnectionId known = impl_->idOf(ev.peer);
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        if (known != kNoConnection) {  // our own connection attempt was answered
+          Impl::unthrottle(ev.peer);
+          impl_->open[known] = true;
+          handler.onConnected(known);
+          break;
+        }
+        if (!impl_->listening) {
+          enet_peer_reset(ev.peer);
+          break;
+        }
+        const ConnectionId id = impl_->nextId++;
+        ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        impl_->tunePeer(ev.peer);
+        Impl::unthrottle(ev.peer);
+        impl_->peers[id] = ev.peer;
+        impl_->open[id] = true;
+        handler.onConnected(id);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        if (known == kNoConnection) break;  // closed here earlier, already reported
+        const bool wasOpen = impl_->open[known];
+        impl_->forget(known);
+        if (!wasOpen) handler.onDisconnected(known, DisconnectReason::ConnectFailed, 0);
+        else if (ev.data == 0) handler.onDisconnected(known, DisconnectReason::Timeout, 0);
+        else handler.onDisconnected(known, DisconnectReason::Remote, ev.data);
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        if (known != kNoConnection && impl_->open[known] && ev.channelID < kChannelCount)
+          handler.onReceived(known, static_cast<Channel>(ev.channelID),
+                             {ev.packet->data, ev.packet->dataLength});
+        enet_packet_destroy(ev.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+}
+
+void EnetTransport::flush() {
+  if (impl_->host) enet_host_flush(impl_->host);
+}
+
+void EnetTransport::close(std::uint32_t code) {
+  if (!impl_->host) return;
+  enet_host_flush(impl_->host);
+  for (std::size_t i = 0; i < impl_->host->peerCount; ++i) {
+    ENetPeer* peer = &impl_->host->peers[i];
+    if (peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(peer, code);
+  }
+  impl_->reset();
+}
+
+bool EnetTransport::isListening() const { return impl_->listening; }
+
+Endpoint EnetTransport::localEndpoint() const {
+  if (!impl_->host) return {};
+  ENetAddress a{};
+  if (enet_socket_get_address(impl_->host->socket, &a) != 0) a = impl_->host->address;
+  return {hostText(a), a.port};
+}
+
+std::optional<ConnectionInfo> EnetTransport::info(ConnectionId id) const {
+  auto it = impl_->peers.find(id);
+  if (it == impl_->peers.end()) return std::nullopt;
+  return ConnectionInfo{{hostText(it->second->address), it->second->address.port},
+                        it->second->roundTripTime};
+}
+
+std::vector<ConnectionId> EnetTransport::connections() const {
+  std::vector<ConnectionId> ids;
+  for (auto& [id, isOpen] : impl_->open)
+    if (isOpen) ids.push_back(id);
+  return ids;
+}
+
+void EnetTransport::setFaults(const FaultSettings& settings) {
+  impl_->sim.configure(settings);
+  impl_->applyFaults();
+}
+
+const FaultSettings& EnetTransport::faults() const { return impl_->sim.settings(); }
+
+}  // namespace rf::net

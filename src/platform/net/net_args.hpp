@@ -1,0 +1,99 @@
+// How message arguments and synchronised variables travel: one ArgCodec per type.
+#pragma once
+
+#include "platform/core/component.hpp"
+#include "platform/core/object.hpp"
+#include "platform/math/math.hpp"
+#include "platform/net/byte_stream.hpp"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace rf {
+
+class GameObject;
+class NetworkIdentity;
+class World;
+
+namespace net {
+
+// Resolves network ids while arguments are read or written (networked object references).
+class NetIdResolver {
+public:
+  virtual ~NetIdResolver() = default;
+  virtual std::uint32_t netIdOf(const GameObject* go) const = 0;  // 0 when not networked
+  virtual GameObject* objectOf(std::uint32_t netId) const = 0;    // null when unknown here
+};
+
+// Specialised for every type a message may carry. write() marks the writer failed for a value
+// that cannot travel; read() leaves the reader failed for bytes that aren't a valid value.
+template <class T, class Enable = void>
+struct ArgCodec;
+
+template <>
+struct ArgCodec<bool> {
+  static void write(ByteWriter& w, bool v, const NetIdResolver&) { w.boolean(v); }
+  static bool read(ByteReader& r, const NetIdResolver&) { return r.boolean(); }
+};
+template <>
+struct ArgCodec<std::int32_t> {
+  static void write(ByteWriter& w, std::int32_t v, const NetIdResolver&) { w.varI32(v); }
+  static std::int32_t read(ByteReader& r, const NetIdResolver&) { return r.varI32(); }
+};
+template <>
+struct ArgCodec<std::uint32_t> {
+  static void write(ByteWriter& w, std::uint32_t v, const NetIdResolver&) { w.varU32(v); }
+  static std::uint32_t read(ByteReader& r, const NetIdResolver&) { return r.varU32(); }
+};
+template <>
+struct ArgCodec<float> {
+  static void write(ByteWriter& w, float v, const NetIdResolver&) { w.f32(v); }
+  static float read(ByteReader& r, const NetIdResolver&) { return r.f32(); }
+};
+template <>
+struct ArgCodec<std::string> {
+  static void write(ByteWriter& w, const std::string& v, const NetIdResolver&) { w.string(v); }
+  static std::string read(ByteReader& r, const NetIdResolver&) { return r.string(); }
+};
+template <>
+struct ArgCodec<Vec3> {
+  static void write(ByteWriter& w, const Vec3& v, const NetIdResolver&) { w.vec3(v); }
+  static Vec3 read(ByteReader& r, const NetIdResolver&) { return r.vec3(); }
+};
+template <>
+struct ArgCodec<Quat> {
+  static void write(ByteWriter& w, const Quat& v, const NetIdResolver&) { w.quat(v); }
+  static Quat read(ByteReader& r, const NetIdResolver&) { return r.quat(); }
+};
+// Game enumerations (modes, weapon kinds) travel as their 32-bit value.
+template <class E>
+struct ArgCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static void write(ByteWriter& w, E v, const NetIdResolver&) {
+    w.varI32(static_cast<std::int32_t>(v));
+  }
+  static E read(ByteReader& r, const NetIdResolver&) { return static_cast<E>(r.varI32()); }
+};
+// A networked object (or a component on one) travels as its network id; 0 is null, and an id
+// unknown on the receiving peer reads as null too.
+template <class T>
+struct ArgCodec<Ref<T>> {
+  static void write(ByteWriter& w, const Ref<T>& v, const NetIdResolver& ids) {
+    const GameObject* go = nullptr;
+    if (T* p = v.get()) {
+      if constexpr (std::is_same_v<T, GameObject>) go = p;
+      else go = &p->gameObject();
+    }
+    w.varU32(go ? ids.netIdOf(go) : 0);
+  }
+  static Ref<T> read(ByteReader& r, const NetIdResolver& ids) {
+    const std::uint32_t id = r.varU32();
+    GameObject* go = id ? ids.objectOf(id) : nullptr;
+    if (!go) return {};
+    if constexpr (std::is_same_v<T, GameObject>) return go;
+    else return go->getComponent<T>();
+  }
+};
+
+}  // namespace net
+}  // namespace rf

@@ -1,0 +1,93 @@
+// Networked component base; see network_behaviour.hpp.
+#include "platform/net/network_behaviour.hpp"
+
+#include "platform/core/world.hpp"
+#include "platform/net/network_identity.hpp"
+#include "platform/net/network_system.hpp"
+
+namespace rf {
+
+NetworkIdentity* NetworkBehaviour::identity() const {
+  return gameObject().getComponentInParent<NetworkIdentity>();
+}
+
+bool NetworkBehaviour::isServer() const {
+  auto* id = identity();
+  return id && id->isServer();
+}
+bool NetworkBehaviour::isClient() const {
+  auto* id = identity();
+  return id && id->isClient();
+}
+bool NetworkBehaviour::isLocalPlayer() const {
+  auto* id = identity();
+  return id && id->isLocalPlayer();
+}
+bool NetworkBehaviour::isOwned() const {
+  auto* id = identity();
+  return id && id->isOwned();
+}
+bool NetworkBehaviour::hasAuthority() const {
+  auto* id = identity();
+  return id && id->hasAuthority();
+}
+std::uint32_t NetworkBehaviour::netId() const {
+  auto* id = identity();
+  return id ? id->netId() : 0;
+}
+
+NetworkSystem* NetworkBehaviour::system() const { return world().findService<NetworkSystem>(); }
+
+int NetworkBehaviour::messageIndex(bool command, const std::string& key) const {
+  const net::NetClassTable* t = table();
+  const int index = t ? net::NetClassTable::find(command ? t->commands : t->clientCalls, key) : -1;
+  if (index < 0)
+    throw std::logic_error(std::string(command ? "command" : "client call") + " not declared in the message table of " +
+                           type().name);
+  return index;
+}
+
+int NetworkBehaviour::syncVarIndex(const std::string& key) const {
+  const net::NetClassTable* t = table();
+  return t ? t->findSyncVar(key) : -1;
+}
+
+void NetworkBehaviour::dispatchCommand(int index, const Encoder& encode,
+                                       const std::function<void()>& runHere) {
+  NetworkSystem* sys = system();
+  // On the server a command runs at once, whoever owns the object.
+  if (sys && sys->isServer()) {
+    runHere();
+    return;
+  }
+  if (!sys) {
+    world().log().info("command on " + gameObject().name() + " dropped: no network");
+    return;
+  }
+  sys->sendCommand(*this, index, encode);
+}
+
+void NetworkBehaviour::dispatchClientCall(int index, const Encoder& encode,
+                                          const std::function<void()>& runHere) {
+  NetworkSystem* sys = system();
+  if (!sys || !sys->isServer()) {
+    world().log().info("client call on " + gameObject().name() + " dropped: only a server sends them");
+    return;
+  }
+  // The host's own client gets it at once, inside the call; remote clients in send order.
+  if (sys->mode() == NetworkSystem::Mode::Host) runHere();
+  sys->sendClientCall(*this, index, encode);
+}
+
+void NetworkBehaviour::syncVarWritten(int index) {
+  if (index < 0 || index >= 32) return;
+  NetworkSystem* sys = system();
+  if (!sys || !sys->isServer()) return;
+  const net::NetClassTable* t = table();
+  // On the server the hook runs at write time, in write order.
+  t->syncVars[index].rehook(*this);
+  NetworkIdentity* id = identity();
+  if (id && id->netId() != 0) dirty_ |= 1u << index;
+}
+
+}  // namespace rf

@@ -1,0 +1,155 @@
+// The networking layer of one world: host, server or client over a transport; spawning,
+// commands, client calls, synchronised variables, transforms, scene changes; the `net` and
+// `netsim` console commands. Game code reaches it through NetworkManager, NetworkIdentity and
+// NetworkBehaviour.
+#pragma once
+
+#include "platform/core/service.hpp"
+#include "platform/net/fault_simulator.hpp"
+#include "platform/net/net_args.hpp"
+#include "platform/net/session.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace rf {
+
+class GameObject;
+class NetworkBehaviour;
+class NetworkIdentity;
+class NetworkManager;
+class NetworkTransform;
+
+// Message types of this layer, above the session's handshake.
+enum class NetMessage : std::uint8_t {
+  SceneChange = 16,  // S->C: scene name
+  Ready,             // C->S: the scene is loaded
+  Spawn,             // S->C: see NetworkSystem::writeSpawn
+  Destroy,           // S->C: net id
+  Command,           // C->S: net id, component index, message index, arguments
+  ClientCall,        // S->C: same
+  SyncVars,          // S->C: net id, component index, changed mask, values
+  Authority,         // S->C: net id, owned
+  Transform,         // both ways, unreliable: net id, position, rotation
+};
+
+class NetworkSystem final : public Service, private net::SessionEvents, public net::NetIdResolver {
+public:
+  enum class Mode : std::uint8_t { Offline, Server, Host, Client };
+  using TransportFactory = std::function<std::unique_ptr<net::Transport>()>;
+  static constexpr std::uint32_t kHostConnection = 0;  // the host's own client
+
+  explicit NetworkSystem(World& world);
+  ~NetworkSystem() override;
+
+  // Tests swap ENet for the in-memory transport.
+  void setTransportFactory(TransportFactory f) { factory_ = std::move(f); }
+  void setFaults(const net::FaultSettings& f);
+  const net::FaultSettings& faults() const { return faults_; }
+
+  bool startServer(const net::Endpoint& at, std::size_t maxConnections, bool withLocalClient,
+                   std::string& error);
+  bool startClient(const net::Endpoint& server, const net::Endpoint& local, std::string& error);
+  // Closes every connection, forgets every networked object (destroying the spawned copies
+  // that aren't scene objects) and goes offline. No callbacks.
+  void stop();
+
+  Mode mode() const { return mode_; }
+  bool isServer() const { return mode_ == Mode::Server || mode_ == Mode::Host; }
+  bool isClient() const { return mode_ == Mode::Client || mode_ == Mode::Host; }
+  bool isConnectedClient() const;
+  net::Endpoint localEndpoint() const;
+
+  // Server: give the object a network id and create it on every ready client. `owner` is a
+  // connection (kHostConnection for the host's client) or NetworkIdentity::kNoOwner.
+  bool spawn(GameObject& go, std::uint32_t owner, bool isPlayer = false);
+  bool spawn(GameObject& go);
+  // Server: every peer loads `scene`; clients report ready once loaded, then get its objects.
+  void changeScene(const std::string& scene);
+  // Server: close a client's connection (it hears Refused). Client: close its own connection.
+  void disconnect(std::uint32_t connection);
+  std::vector<std::uint32_t> connections() const;  // server: ready or not, host's included
+  std::string describeConnection(std::uint32_t connection) const;
+  NetworkIdentity* find(std::uint32_t netId) const;
+  std::vector<NetworkIdentity*> spawned() const;
+  // Server: the player object of a connection, if it has one.
+  GameObject* playerOf(std::uint32_t connection) const;
+
+  void setManager(NetworkManager* m);
+  NetworkManager* manager() const;
+
+  // NetIdResolver
+  std::uint32_t netIdOf(const GameObject* go) const override;
+  GameObject* objectOf(std::uint32_t netId) const override;
+
+  // Used by NetworkBehaviour, NetworkIdentity and NetworkTransform.
+  using Encoder = std::function<bool(net::ByteWriter&, const net::NetIdResolver&)>;
+  void sendCommand(NetworkBehaviour& b, int index, const Encoder& encode);
+  void sendClientCall(NetworkBehaviour& b, int index, const Encoder& encode);
+  void identityDestroyed(NetworkIdentity& id);
+  bool setOwner(NetworkIdentity& id, std::uint32_t connection);
+
+  // Service hooks.
+  void networkReceive() override;
+  void networkSend() override;
+  void sceneUnloading(const std::string& scene) override;
+  void sceneLoaded(const std::string& scene) override;
+  void shutdown() override;
+
+private:
+  struct Peer {
+    bool ready = false;
+    std::set<std::uint32_t> known;  // net ids this client has
+    Ref<GameObject> player;
+  };
+
+  // SessionEvents
+  void onPeerReady(net::ConnectionId id) override;
+  void onPeerClosed(net::ConnectionId id, net::NetError error, bool wasReady) override;
+  bool onMessage(net::ConnectionId id, std::uint8_t type, net::ByteReader& payload) override;
+
+  bool onServerMessage(net::ConnectionId from, NetMessage type, net::ByteReader& r);
+  bool onClientMessage(NetMessage type, net::ByteReader& r);
+  bool readSpawn(net::ByteReader& r);
+  bool readBehaviourCall(net::ByteReader& r, bool command, net::ConnectionId from);
+  bool readSyncVars(net::ByteReader& r);
+  bool readTransform(net::ByteReader& r, net::ConnectionId from);
+
+  void setUp(NetworkIdentity& id);  // binds behaviours to their indices
+  void writeSpawn(net::ByteWriter& w, NetworkIdentity& id, std::uint32_t to);
+  void writeState(net::ByteWriter& w, NetworkIdentity& id);
+  void sendTo(std::uint32_t connection, net::Channel channel, NetMessage type, std::span<const std::uint8_t> p);
+  void sendToObservers(NetworkIdentity& id, net::Channel channel, NetMessage type,
+                       std::span<const std::uint8_t> p, std::uint32_t except = NetworkIdentity_kNoOwner);
+  void peerReady(std::uint32_t connection);
+  void sendTransforms();
+  void sendSyncVars();
+  void forgetAll();
+  void lostServer(net::NetError error);
+  void registerConsole();
+  NetworkBehaviour* behaviourOf(NetworkIdentity& id, std::uint32_t index) const;
+  std::uint32_t allocateNetId();
+  void log(const std::string& line) const;
+  bool releaseStaleSession(std::string& error);
+
+  static constexpr std::uint32_t NetworkIdentity_kNoOwner = 0xffffffffu;
+
+  TransportFactory factory_;
+  net::FaultSettings faults_;
+  std::unique_ptr<net::Transport> transport_;
+  std::unique_ptr<net::Session> session_;
+  Mode mode_ = Mode::Offline;
+  std::map<std::uint32_t, Ref<NetworkIdentity>> spawned_;
+  std::map<std::uint32_t, Peer> peers_;  // server: by connection (host's own is kHostConnection)
+  std::uint32_t nextNetId_ = 1;
+  bool polling_ = false;            // inside the session's poll: it must not be destroyed
+  bool unloading_ = false;          // scene objects going with their scene: no destroy messages
+  std::string expectedScene_;       // client: the scene the server asked for, until it loads
+  Ref<NetworkManager> manager_;
+};
+
+}  // namespace rf
