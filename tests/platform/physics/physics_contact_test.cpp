@@ -1,0 +1,213 @@
+// Contact events of the physics step: trigger enter/stay/exit in order, teleports, disabling and
+// destroying inside a trigger, collision enter, groups and the layer matrix.
+#include "platform/physics/physics_world.hpp"
+
+#include "platform/physics/physics_scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rf {
+namespace {
+
+using test::PhysicsScene;
+
+// The events touching `body`, one letter each: E enter, S stay, X exit, C collision.
+std::string letters(const PhysicsWorld& w, BodyId body) {
+  std::string out;
+  for (const ContactEvent& e : w.contactEvents()) {
+    if (e.a.body != body && e.b.body != body) continue;
+    switch (e.kind) {
+      case ContactKind::TriggerEnter: out += 'E'; break;
+      case ContactKind::TriggerStay: out += 'S'; break;
+      case ContactKind::TriggerExit: out += 'X'; break;
+      case ContactKind::CollisionEnter: out += 'C'; break;
+    }
+  }
+  return out;
+}
+
+struct TriggerScene : PhysicsScene {
+  BodyId mover = 0;
+  explicit TriggerScene(BodyType type = BodyType::Kinematic, int layer = 0) {
+    BodyDesc d;
+    d.type = type;
+    d.layer = layer;
+    d.useGravity = false;
+    d.position = {0, 1, 4};  // 6 m before the trigger box around (0, 1, 10)
+    d.shapes = {ShapeDesc::box({0.25f, 0.25f, 0.25f})};
+    mover = world.createBody(d);
+  }
+  // One step; the events of `mover` in it.
+  std::string stepAt(const Vec3& p) {
+    world.setPose(mover, p, Quat(1, 0, 0, 0));
+    world.step(kDt);
+    return letters(world, mover);
+  }
+  std::string stepped() {
+    world.step(kDt);
+    return letters(world, mover);
+  }
+};
+
+TEST(Contacts, WalkingThroughATriggerGivesEnterStaysThenOneExit) {
+  TriggerScene s;
+  std::string seen;
+  for (float z = 7; z <= 13.01f; z += 0.5f) seen += s.stepAt({0, 1, z}) + "|";
+  // The box (half 0.25) overlaps the trigger (z 9..11) from z 8.75 to z 11.25.
+  EXPECT_EQ(seen, "||||E|S|S|S|S|X||||");
+}
+
+TEST(Contacts, TriggerSideComesFirstAndBothSidesAreNamed) {
+  TriggerScene s;
+  s.stepAt({0, 1, 10});
+  ASSERT_EQ(s.world.contactEvents().size(), 1u);
+  const ContactEvent& e = s.world.contactEvents()[0];
+  EXPECT_EQ(e.kind, ContactKind::TriggerEnter);
+  EXPECT_EQ(e.a.body, s.trigger);
+  EXPECT_EQ(e.b.body, s.mover);
+}
+
+TEST(Contacts, TeleportingInAndOutIsSeenOnTheNextStep) {
+  TriggerScene s;
+  EXPECT_EQ(s.stepAt({0, 1, -20}), "");
+  EXPECT_EQ(s.stepAt({0, 1, 10}), "E");
+  EXPECT_EQ(s.stepped(), "S");
+  EXPECT_EQ(s.stepped(), "S") << "stay comes every step, moving or not";
+  EXPECT_EQ(s.stepAt({30, 1, 30}), "X");
+  EXPECT_EQ(s.stepped(), "");
+  EXPECT_EQ(s.stepAt({0, 1, 10}), "E") << "and in again";
+}
+
+TEST(Contacts, DisablingOrDestroyingInsideGivesNoExit) {
+  TriggerScene s;
+  s.stepAt({0, 1, 10});
+  s.world.setEnabled(s.mover, false);
+  EXPECT_EQ(s.stepped(), "");
+  s.world.setEnabled(s.mover, true);
+  EXPECT_EQ(s.stepped(), "E") << "enabled again inside: a fresh enter";
+  s.world.destroyBody(s.mover);
+  s.world.step(PhysicsScene::kDt);
+  EXPECT_TRUE(s.world.contactEvents().empty());
+  s.world.setEnabled(s.trigger, false);  // the volume itself going away is silent too
+  s.world.step(PhysicsScene::kDt);
+  EXPECT_TRUE(s.world.contactEvents().empty());
+}
+
+TEST(Contacts, DisablingTheTriggerInsideGivesNoExit) {
+  TriggerScene s;
+  s.stepAt({0, 1, 10});
+  s.world.setEnabled(s.trigger, false);
+  EXPECT_EQ(s.stepped(), "");
+  s.world.setEnabled(s.trigger, true);
+  EXPECT_EQ(s.stepped(), "E");
+}
+
+TEST(Contacts, ChangesThatKeepThePairOverlappingKeepStaying) {
+  TriggerScene s;
+  s.stepAt({0, 1, 10});
+  s.world.setLayer(s.mover, 5);
+  EXPECT_EQ(s.stepped(), "S");
+  s.world.setShapes(s.trigger, {ShapeDesc::box({1.5f, 1.5f, 1.5f})});
+  EXPECT_EQ(s.stepped(), "S") << "a volume that grows keeps its guests";
+  s.world.setShapes(s.trigger, {ShapeDesc::box({0.1f, 0.1f, 0.1f}, {0, 0, -5})});
+  EXPECT_EQ(s.stepped(), "X") << "one that shrinks away lets them out";
+}
+
+struct PairRuleCase {
+  const char* name;
+  BodyType moverType;
+  int moverLayer, triggerLayer;
+  bool switchOff22;
+  bool events;
+};
+
+class TriggerPairs : public ::testing::TestWithParam<PairRuleCase> {};
+
+TEST_P(TriggerPairs, FollowTypesAndTheLayerMatrix) {
+  const PairRuleCase& c = GetParam();
+  TriggerScene s(c.moverType, c.moverLayer);
+  if (c.switchOff22) s.world.setLayerCollision(2, 2, false);
+  s.world.setLayer(s.trigger, c.triggerLayer);
+  EXPECT_EQ(s.stepAt({0, 1, 10}), c.events ? "E" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TriggerPairs,
+    ::testing::Values(PairRuleCase{"kinematic_enters", BodyType::Kinematic, 0, 0, false, true},
+                      PairRuleCase{"dynamic_enters", BodyType::Dynamic, 0, 0, false, true},
+                      PairRuleCase{"static_never_enters", BodyType::Static, 0, 0, false, false},
+                      PairRuleCase{"two_in_two_off", BodyType::Kinematic, 2, 2, true, false},
+                      PairRuleCase{"player_on_two_meets_zone_on_zero", BodyType::Kinematic, 2, 0, true, true},
+                      PairRuleCase{"two_in_two_on_by_default", BodyType::Kinematic, 2, 2, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Contacts, SameGroupNeverTouches) {
+  PhysicsScene s;
+  BodyDesc body;
+  body.type = BodyType::Dynamic;
+  body.group = 7;
+  body.position = {20, 5, 20};
+  body.shapes = {ShapeDesc::sphere(0.5f)};
+  const BodyId rb = s.world.createBody(body);
+  BodyDesc rider;
+  rider.type = BodyType::Kinematic;
+  rider.trigger = true;
+  rider.group = 7;
+  rider.position = {20, 5, 20};
+  rider.shapes = {ShapeDesc::sphere(1)};
+  s.world.createBody(rider);
+  s.world.step(PhysicsScene::kDt);
+  EXPECT_EQ(letters(s.world, rb), "");
+}
+
+TEST(Contacts, LandingGivesOneCollisionEnterWithPointAndNormal) {
+  PhysicsScene s;
+  const BodyId ball = s.dynamicSphere({20, 1.5f, 20});
+  std::string seen;
+  const ContactEvent* landing = nullptr;
+  ContactEvent copy;
+  for (int i = 0; i < 150; ++i) {
+    s.world.step(PhysicsScene::kDt);
+    const std::string l = letters(s.world, ball);
+    if (!l.empty() && !landing) {
+      copy = s.world.contactEvents()[0];
+      landing = &copy;
+    }
+    seen += l;
+  }
+  EXPECT_EQ(seen, "C") << "resting on the floor is one contact, not one per step";
+  ASSERT_NE(landing, nullptr);
+  const bool ballFirst = landing->a.body == ball;
+  EXPECT_EQ(ballFirst ? landing->b.body : landing->a.body, s.floor);
+  EXPECT_NEAR(landing->point.y, 0, 0.05f);
+  EXPECT_NEAR(std::abs(landing->normal.y), 1, 1e-3f);
+  EXPECT_GT(landing->normal.y * (ballFirst ? 1 : -1), 0) << "the normal points from b to a";
+  EXPECT_LT(landing->relativeVelocity.y * (ballFirst ? 1 : -1), -2.0f) << "it was falling when it hit";
+}
+
+TEST(Contacts, BouncingBodyCollidesAgainAfterLeavingTheFloor) {
+  PhysicsWorld w;
+  w.createBody({.position = {0, -0.5f, 0}, .shapes = {ShapeDesc::box({5, 0.5f, 5})}, .restitution = 0.9f});
+  const BodyId ball = w.createBody({.type = BodyType::Dynamic,
+                                    .position = {0, 3, 0},
+                                    .shapes = {ShapeDesc::sphere(0.5f)},
+                                    .restitution = 0.9f});
+  std::string seen;
+  for (int i = 0; i < 200; ++i) {
+    w.step(PhysicsScene::kDt);
+    seen += letters(w, ball);
+  }
+  EXPECT_GE(seen.size(), 3u) << "every bounce is a new contact";
+}
+
+TEST(Contacts, StaticSolidInsideStaticTriggerIsSilent) {
+  PhysicsScene s;
+  s.staticBox({0, 1, 10}, {0.2f, 0.2f, 0.2f});
+  s.world.step(PhysicsScene::kDt);
+  EXPECT_EQ(letters(s.world, s.trigger), "");
+}
+
+}  // namespace
+}  // namespace rf
