@@ -2,12 +2,18 @@
 
 #include "match/ControladorPartidaGlobal.hpp"
 #include "match/SincronizarDatosPartida.hpp"
-#include "match/enlacesPlataforma.hpp"
 #include "match/puertoPartida.hpp"
+#include "match/reglasResolucion.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
 #include "platform/prefs/preferences.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/post_process_volume.hpp"
+#include "platform/render/quality.hpp"
+#include "platform/render/screen.hpp"
 #include "platform/ui/dropdown.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -29,12 +35,13 @@ bool vaciaOEspacios(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-// Depth first from `go` itself, active objects only: the view camera of a player object.
-Component* primeraCamara(GameObject& go) {
+// Depth first from `go` itself, active objects only, enabled or not: the view camera of a
+// player object.
+Camera* primeraCamara(GameObject& go) {
   if (!go.activeInHierarchy()) return nullptr;
-  if (Component* c = go.getComponent("Camera")) return c;
+  if (Camera* c = go.getComponent<Camera>()) return c;
   for (Transform* ch : go.transform().children())
-    if (Component* c = primeraCamara(ch->gameObject())) return c;
+    if (Camera* c = primeraCamara(ch->gameObject())) return c;
   return nullptr;
 }
 
@@ -114,6 +121,14 @@ void AdministradorRed::habilitarSelectorBots(bool habilitado) const {
 void AdministradorRed::activarEscuchaCamaraPrincipal(bool activa) const {
   if (!camaraPrincipal) return;
   if (auto* l = camaraPrincipal->getComponent<AudioListener>()) l->setEnabled(activa);
+}
+
+void AdministradorRed::mostrarCursor(bool visible) const { world().service<Screen>().setCursorVisible(visible); }
+
+// The lowest quality level plays without lights or screen effects.
+void AdministradorRed::quitarLucesYPostProceso() {
+  for (Light* luz : world().findObjectsOfType<Light>(true)) world().destroy(&luz->gameObject());
+  for (PostProcessVolume* v : world().findObjectsOfType<PostProcessVolume>(true)) world().destroy(&v->gameObject());
 }
 
 bool AdministradorRed::esModo(int modo) const {
@@ -307,7 +322,7 @@ void AdministradorRed::AlCargarEscena(const std::string& escena) {
   if (escena == kMenu) {
     if (camaraPrincipal) camaraPrincipal->setActive(true);
     StopAllCoroutines();
-    plataforma::mostrarCursor(world(), true);
+    mostrarCursor(true);
     for (GameObject* arma : world().findGameObjectsWithTag("arma")) world().destroy(arma);
     if (Canvas)
       if (Component* controles = Canvas->getComponent("Controles")) controles->setEnabled(true);
@@ -326,7 +341,7 @@ void AdministradorRed::PrepararSalaEspera() {
   textoBotonIniciar("Start");
   habilitarSelectorBots(true);
   cargandoPartida = false;
-  plataforma::mostrarCursor(world(), true);
+  mostrarCursor(true);
   if (!map)
     if (GameObject* imagen = enSalaEspera("Image")) map = imagen->getComponent<Image>();
   textoSegundos("3");
@@ -337,11 +352,11 @@ void AdministradorRed::PrepararSalaEspera() {
 void AdministradorRed::PrepararMapa() {
   finJuego = false;
   if (camaraPrincipal) camaraPrincipal->setActive(false);
-  plataforma::mostrarCursor(world(), false);
+  mostrarCursor(false);
   if (Canvas)
     if (Component* controles = Canvas->getComponent("Controles")) controles->setEnabled(false);
   jugadorAnterior = nullptr;
-  if (plataforma::nivelCalidad(world()) == 0) quitarLucesYPostProceso();
+  if (world().service<Quality>().level() == 0) quitarLucesYPostProceso();
   StartCoroutine(DesactivarMasterCanvas(5));
   asignarPuedeVolar(esModo(static_cast<int>(modosJuego::BattleRoyale)) ||
                     esModo(static_cast<int>(modosJuego::KingOfTheHill)));
@@ -369,8 +384,9 @@ Routine AdministradorRed::EsperarAparicionJugador() {
 void AdministradorRed::Update() {
   const std::string& escena = world().activeSceneName();
   const bool enMapa = escena != kMenu && escena != kSalaEspera;
-  if (puedePrecionarBotonCancelar && enMapa && plataforma::botonSoltado(world(), "Cancelar")) AlternarMenuEnPartida();
-  if (finJuego && plataforma::punteroPresionado(world()) && esModo(static_cast<int>(modosJuego::BattleRoyale)))
+  const Input& entrada = world().service<Input>();
+  if (puedePrecionarBotonCancelar && enMapa && entrada.getButtonUp("Cancelar")) AlternarMenuEnPartida();
+  if (finJuego && entrada.pointerDown() && esModo(static_cast<int>(modosJuego::BattleRoyale)))
     SiguienteEspectador();
 }
 
@@ -380,19 +396,19 @@ void AdministradorRed::AlternarMenuEnPartida() {
   MasterCanvas->setActive(visible);
   if (visible) {
     ControladorPartidaGlobal::CambiarResolucion(world(), kResolucionNativa);
-    plataforma::mostrarCursor(world(), true);
+    mostrarCursor(true);
     return;
   }
   if (esModo(static_cast<int>(modosJuego::BattleRoyale)))
     ControladorPartidaGlobal::CambiarResolucion(world(), "480p (low)");
   else
     ControladorPartidaGlobal::CambiarResolucion(world(), world().service<Preferences>().getString("resolucion"));
-  plataforma::mostrarCursor(world(), false);
+  mostrarCursor(false);
 }
 
 void AdministradorRed::SiguienteEspectador() {
   if (GameObject* anterior = jugadorAnterior.get()) {
-    if (Component* camara = primeraCamara(*anterior)) camara->setEnabled(false);
+    if (Camera* camara = primeraCamara(*anterior)) camara->setEnabled(false);
     jugadoresExceptoDuenio.push_back(anterior);
   }
   // Players who left are skipped: their entries read as gone.
@@ -405,7 +421,7 @@ void AdministradorRed::SiguienteEspectador() {
   jugadoresExceptoDuenio.pop_front();
   jugadorAnterior = siguiente;
   if (Transform* cuerpo = siguiente->transform().find("cuerpo")) cuerpo->gameObject().setActive(false);
-  if (Component* camara = primeraCamara(*siguiente)) camara->setEnabled(true);
+  if (Camera* camara = primeraCamara(*siguiente)) camara->setEnabled(true);
 }
 
 void AdministradorRed::asignarJugadoresExceptoDuenio() {

@@ -16,6 +16,7 @@ namespace rf {
 
 class AudioSource;
 class AudioListener;
+class Camera;
 class ControladorPartidaGlobal;
 class Image;
 
@@ -48,8 +49,8 @@ public:
   Ref<GameObject> camaraPrincipal;  // the menu camera, with an audio listener
   Ref<GameObject> jugador;          // the local player object; null until it starts
   Ref<GameObject> camaraMuerte;
-  Ref<Component> CamaraJugador;     // the local player's view camera
-  Ref<Component> CamaraArma;        // the weapon camera, first child of the view camera
+  Ref<Camera> CamaraJugador;        // the local player's view camera
+  Ref<Camera> CamaraArma;           // the weapon camera, first child of the view camera
   Ref<AudioListener> audioListener;
   Ref<GameObject> MasterCanvas;
   Ref<GameObject> Canvas;
@@ -98,13 +99,14 @@ private:
   void habilitarSelectorBots(bool habilitado) const;
   void activarEscuchaCamaraPrincipal(bool activa) const;
   bool esModo(int modo) const;
+  void mostrarCursor(bool visible) const;
+  void quitarLucesYPostProceso();
 
   // Calls into parts that later bring their own components (ads, movement, damage indicator,
-  // discovery, rendering); each does nothing until its component exists.
+  // discovery); each does nothing until its component exists.
   void mostrarAnuncio() {}
   void asignarPuedeVolar(bool) {}
   void asignarIndicadorDaño() {}
-  void quitarLucesYPostProceso() {}
 
   // The network manager's side (address, host, client, scene change).
   std::string ipLocal();

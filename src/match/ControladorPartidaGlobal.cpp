@@ -1,10 +1,10 @@
 #include "match/ControladorPartidaGlobal.hpp"
 
 #include "match/AdministradorRed.hpp"
-#include "match/enlacesPlataforma.hpp"
 #include "match/reglasResolucion.hpp"
 #include "platform/core/world.hpp"
 #include "platform/prefs/preferences.hpp"
+#include "platform/render/screen.hpp"
 #include "platform/ui/dropdown.hpp"
 #include "platform/ui/ui_views.hpp"
 #include "ui/horizontalSelector.hpp"
@@ -49,8 +49,9 @@ int ControladorPartidaGlobal::opcionTiempo() const { return _DropdownTiempo ? _D
 
 void ControladorPartidaGlobal::Awake() {
   Preferences& prefs = world().service<Preferences>();
-  plataforma::fijarSincronizacionVertical(world(), false);
-  plataforma::fijarFotogramasObjetivo(world(), prefs.getInt("fps", 60));
+  Screen& pantalla = world().service<Screen>();
+  pantalla.setVSyncCount(0);
+  pantalla.setTargetFrameRate(prefs.getInt("fps", 60));
 
   UIJugadoresEncontrados.clear();
   for (GameObject* r : world().roots()) conEtiqueta(*r, "UIJugadoresEncontrados", UIJugadoresEncontrados);
@@ -118,11 +119,12 @@ void ControladorPartidaGlobal::MapaSeleccionado(bool isBattleRoyale) {
 }
 
 void ControladorPartidaGlobal::calcularResolucionesDisponibles() {
-  const TamañoPantalla monitor = plataforma::tamañoMonitor(world());
-  MejorResolucionSoportada(world()) = MejorResolucionPara(monitor.ancho, monitor.alto);
+  const Screen& pantalla = world().service<Screen>();
+  const int ancho = pantalla.displayWidth();
+  MejorResolucionSoportada(world()) = MejorResolucionPara(ancho, pantalla.displayHeight());
   if (!_DropdownResolucion) return;
   Dropdown& d = *_DropdownResolucion;
-  const int ofrecidas = OpcionesOfrecidas(monitor.ancho);
+  const int ofrecidas = OpcionesOfrecidas(ancho);
   // The highest options go first: 3 kept means none removed, 1 kept means the top two removed.
   for (int i = 0; i < 3 - ofrecidas; ++i) {
     const auto& opciones = d.options();
@@ -135,8 +137,9 @@ void ControladorPartidaGlobal::calcularResolucionesDisponibles() {
 }
 
 void ControladorPartidaGlobal::CambiarResolucion(World& world, std::string_view valor) {
-  if (auto nuevo = ResolucionPara(valor, plataforma::tamañoPantalla(world), MejorResolucionSoportada(world)))
-    plataforma::fijarResolucion(world, *nuevo);
+  Screen& pantalla = world.service<Screen>();
+  if (auto nuevo = ResolucionPara(valor, {pantalla.width(), pantalla.height()}, MejorResolucionSoportada(world)))
+    pantalla.setResolution(nuevo->ancho, nuevo->alto, true);
 }
 
 Routine ControladorPartidaGlobal::OnChangeResolution() {
@@ -171,7 +174,7 @@ void ControladorPartidaGlobal::finPartida(bool ganador) {
   const std::string& escena = world().activeSceneName();
   if (escena == "menu" || escena == "salaEspera") return;
   if (red->MasterCanvas) red->MasterCanvas->setActive(true);
-  plataforma::mostrarCursor(world(), true);
+  world().service<Screen>().setCursorVisible(true);
   world().service<UiViews>().showPopup(ganador ? "ganaste" : "perdiste");
 }
 
