@@ -26,11 +26,14 @@ CharacterMotor::CharacterMotor(PhysicsWorld& world, const CharacterDesc& d) : wo
   stepOffset_ = std::isfinite(d.stepOffset) ? std::max(0.0f, d.stepOffset) : 0.3f;
   slopeLimit_ = std::isfinite(d.slopeLimit) ? std::clamp(d.slopeLimit, 0.0f, 90.0f) : 45.0f;
   skinWidth_ = positive(d.skinWidth, 0.01f);
+  group_ = d.group;
+  user_ = d.user;
 
   BodyDesc body;
   body.type = BodyType::Kinematic;
   body.position = position_;
   body.shapes = {ShapeDesc::capsule(radius_, height_, 1, center_)};
+  body.shapes[0].user = user_;
   body.layer = d.layer;
   body.group = d.group;
   body.user = d.user;
@@ -46,14 +49,22 @@ bool CharacterMotor::walkable(const Vec3& n) const {
 }
 
 QueryFilter CharacterMotor::filter() const {
-  return {world_.collisionMask(world_.layer(body_)), QueryTriggers::Ignore, body_};
+  return {world_.collisionMask(world_.layer(body_)), QueryTriggers::Ignore, body_, group_};
 }
 
 int CharacterMotor::layer() const { return world_.layer(body_); }
 void CharacterMotor::setLayer(int l) { world_.setLayer(body_, l); }
+void CharacterMotor::setGroup(std::uint32_t g) {
+  group_ = g;
+  world_.setGroup(body_, g);
+}
 
 void CharacterMotor::syncBody() { world_.setPose(body_, position_, Quat(1, 0, 0, 0)); }
-void CharacterMotor::syncShape() { world_.setShapes(body_, {ShapeDesc::capsule(radius_, height_, 1, center_)}); }
+void CharacterMotor::syncShape() {
+  ShapeDesc capsule = ShapeDesc::capsule(radius_, height_, 1, center_);
+  capsule.user = user_;
+  world_.setShapes(body_, {capsule});
+}
 
 void CharacterMotor::setPosition(const Vec3& p) {
   if (!finite(p)) return;

@@ -39,8 +39,8 @@ struct CharacterDesc {
   float slopeLimit = 45.0f;  // degrees
   float skinWidth = 0.01f;
   int layer = 0;
-  std::uint32_t group = 0;
-  void* user = nullptr;
+  std::uint32_t group = 0;  // its sweeps pass through bodies of the same group (its own parts)
+  void* user = nullptr;     // body and shape user, handed back in hits and contacts
 };
 
 struct CharacterHit {
@@ -77,6 +77,8 @@ public:
   void setSkinWidth(float s);
   int layer() const;
   void setLayer(int layer);
+  std::uint32_t group() const { return group_; }
+  void setGroup(std::uint32_t group);
   bool enabled() const { return enabled_; }
   void setEnabled(bool e);
 
@@ -119,6 +121,8 @@ private:
   Vec3 center_{0, 0, 0};
   float height_ = 2, radius_ = 0.5f, stepOffset_ = 0.3f, slopeLimit_ = 45, skinWidth_ = 0.01f;
   bool enabled_ = true;
+  std::uint32_t group_ = 0;
+  void* user_ = nullptr;
   std::uint32_t flags_ = kCollidedNone;
   bool wasGrounded_ = false;  // ground at the end of the previous move: steps and snapping
   Vec3 velocity_{0, 0, 0};

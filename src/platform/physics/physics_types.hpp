@@ -44,6 +44,9 @@ struct ShapeDesc {
   float height = 2.0f;         // capsule: full height, end caps included
   int axis = 1;                // capsule: 0 = X, 1 = Y, 2 = Z
   std::shared_ptr<const TriangleMesh> mesh;  // mesh: static or kinematic bodies only
+  // Layer of this shape for queries and contact events; -1 takes the body's. (Which bodies push
+  // each other follows the bodies' layers.)
+  int layer = -1;
   void* user = nullptr;        // handed back in hits and contacts (the owning collider)
 
   static ShapeDesc box(const Vec3& halfExtents, const Vec3& center = {0, 0, 0});
@@ -94,18 +97,20 @@ struct ShapeRef {
   }
 };
 
-struct RaycastHit {
+struct BodyHit {
   Vec3 point{0, 0, 0};
   Vec3 normal{0, 0, 0};
   float distance = 0;          // along the ray from its origin (or the swept sphere's travel)
   ShapeRef collider;
 };
 
-// What a query looks at. `ignore` skips one body (the caster's own).
+// What a query looks at. `ignore` skips one body (the caster's own), `ignoreGroup` every body
+// of one non-zero group.
 struct QueryFilter {
   LayerMask mask = kAllLayers;
   QueryTriggers triggers = QueryTriggers::Ignore;
   BodyId ignore = 0;
+  std::uint32_t ignoreGroup = 0;
 };
 
 enum class ContactKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };

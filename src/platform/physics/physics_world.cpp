@@ -56,6 +56,16 @@ struct Body {
   float mass = 1, linearDamping = 0, angularDamping = 0.05f, friction = 0.6f, restitution = 0;
   void* user = nullptr;
   std::vector<ShapeDesc> shapes;  // sanitised
+  LayerMask queryLayers = 0;      // layers of its shapes, for a quick test before the shape's own
+
+  int layerOf(int shape) const {
+    const int l = shape >= 0 && shape < static_cast<int>(shapes.size()) ? shapes[shape].layer : -1;
+    return l >= 0 ? l : layer;
+  }
+  void updateQueryLayers() {
+    queryLayers = 0;
+    for (int i = 0; i < static_cast<int>(shapes.size()); ++i) queryLayers |= layerBit(layerOf(i));
+  }
 
   // Bullet side. `offset` maps the body's origin to Bullet's frame (the centre of mass of a
   // dynamic body, or the pose of a lone shape), so that a single shape needs no compound.
@@ -191,8 +201,13 @@ struct PhysicsWorld::Impl {
   bool accepts(const btCollisionObject* o, const QueryFilter& f) const {
     const Body* b = bodyOf(o);
     if (!b || !b->inWorld || b->id == f.ignore) return false;
-    if (!(f.mask & layerBit(b->layer))) return false;
+    if (f.ignoreGroup != 0 && b->group == f.ignoreGroup) return false;
+    if (!(f.mask & b->queryLayers)) return false;
     return !b->trigger || f.triggers == QueryTriggers::Collide;
+  }
+  // The shape a query reached, when its own layer is in the mask.
+  static bool acceptsShape(const Body& b, int shape, const QueryFilter& f) {
+    return (f.mask & layerBit(b.layerOf(shape))) != 0;
   }
 
   ShapeRef refOf(const Body& b, int shape) const {
@@ -250,8 +265,10 @@ struct PhysicsWorld::Impl {
     for (const auto& s : in) {
       ShapeDesc c = shape::sanitized(s);
       if (c.type == ShapeType::Mesh && b.type == BodyType::Dynamic) c = meshBounds(c);
+      if (c.layer >= kLayerCount) c.layer = -1;
       b.shapes.push_back(c);
     }
+    b.updateQueryLayers();
     b.children.clear();
     b.meshArrays.clear();
     b.meshes.clear();
@@ -418,8 +435,10 @@ struct PhysicsWorld::Impl {
       const bool trigger = a->trigger || b->trigger;
       for (int j = 0; j < m->getNumContacts(); ++j) {
         const btManifoldPoint& p = m->getContactPoint(j);
-        ShapeKey ka = keyOf(a->id, shapeIndex(*a, p.m_index0));
-        ShapeKey kb = keyOf(b->id, shapeIndex(*b, p.m_index1));
+        const int sa = shapeIndex(*a, p.m_index0), sb = shapeIndex(*b, p.m_index1);
+        if (!(matrix[a->layerOf(sa)] & layerBit(b->layerOf(sb)))) continue;
+        ShapeKey ka = keyOf(a->id, sa);
+        ShapeKey kb = keyOf(b->id, sb);
         const PairKey key{std::min(ka, kb), std::max(ka, kb)};
         if (now.count(key)) continue;
         const bool was = touching.count(key) != 0;
@@ -516,7 +535,7 @@ BodyId PhysicsWorld::createBody(const BodyDesc& d) {
   b->enabled = d.enabled;
   b->useGravity = d.useGravity;
   b->freezeRotation = d.freezeRotation;
-  b->layer = std::clamp(d.layer, 0, kLayerCount - 1);
+  b->layer = std::clamp(d.layer, 0, kLayerCount - 1);  // before the shapes: they may take it
   b->group = d.group;
   b->mass = std::isfinite(d.mass) ? d.mass : 1.0f;
   b->linearDamping = std::isfinite(d.linearDamping) ? d.linearDamping : 0.0f;
@@ -588,10 +607,33 @@ void PhysicsWorld::setShapeUser(BodyId id, int shape, void* user) {
   if (b && shape >= 0 && shape < static_cast<int>(b->shapes.size())) b->shapes[shape].user = user;
 }
 
+void PhysicsWorld::setShapeLayer(BodyId id, int shape, int layer) {
+  Body* b = impl_->find(id);
+  if (!b || shape < 0 || shape >= static_cast<int>(b->shapes.size()) || layer >= kLayerCount) return;
+  b->shapes[shape].layer = layer < 0 ? -1 : layer;
+  b->updateQueryLayers();
+}
+int PhysicsWorld::shapeLayer(BodyId id, int shape) const {
+  const Body* b = impl_->find(id);
+  return b ? b->layerOf(shape) : 0;
+}
+
+void PhysicsWorld::setGroup(BodyId id, std::uint32_t group) {
+  Body* b = impl_->find(id);
+  if (!b || b->group == group) return;
+  b->group = group;
+  impl_->refilter(*b);
+}
+std::uint32_t PhysicsWorld::group(BodyId id) const {
+  const Body* b = impl_->find(id);
+  return b ? b->group : 0;
+}
+
 void PhysicsWorld::setLayer(BodyId id, int layer) {
   Body* b = impl_->find(id);
   if (!b || layer < 0 || layer >= kLayerCount || b->layer == layer) return;
   b->layer = layer;
+  b->updateQueryLayers();
   impl_->refilter(*b);
 }
 int PhysicsWorld::layer(BodyId id) const {
@@ -639,6 +681,14 @@ void PhysicsWorld::setPose(BodyId id, const Vec3& p, const Quat& q) {
   const btTransform t = bt(p, unit(q)) * b->offset;
   b->rb->setWorldTransform(t);
   b->rb->setInterpolationWorldTransform(t);  // a teleport: no velocity from the jump
+  impl_->placed(*b);
+}
+
+void PhysicsWorld::movePose(BodyId id, const Vec3& p, const Quat& q) {
+  Body* b = impl_->find(id);
+  if (!b || b->type != BodyType::Kinematic) return setPose(id, p, q);
+  if (!finite(p) || !finite(q)) return;
+  b->rb->setWorldTransform(bt(p, unit(q)) * b->offset);
   impl_->placed(*b);
 }
 
@@ -836,7 +886,11 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     return impl.accepts(static_cast<const btCollisionObject*>(p->m_clientObject), filter);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
-    reportedShape = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const int reported = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const Body& b = *bodyOf(r.m_collisionObject);
+    if (!PhysicsWorld::Impl::acceptsShape(b, PhysicsWorld::Impl::shapeIndex(b, reported), filter))
+      return m_closestHitFraction;
+    reportedShape = reported;
     return ClosestRayResultCallback::addSingleResult(r, worldNormal);
   }
 };
@@ -858,8 +912,11 @@ struct AllRay : btCollisionWorld::RayResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
     const btVector3 n = worldNormal ? r.m_hitNormalLocal
                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    hits.push_back({r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1,
-                    r.m_hitFraction, n});
+    const int reported = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const Body& b = *bodyOf(r.m_collisionObject);
+    if (!PhysicsWorld::Impl::acceptsShape(b, PhysicsWorld::Impl::shapeIndex(b, reported), filter))
+      return m_closestHitFraction;
+    hits.push_back({r.m_collisionObject, reported, r.m_hitFraction, n});
     m_collisionObject = r.m_collisionObject;
     return m_closestHitFraction;  // keep going: every hit is wanted
   }
@@ -884,7 +941,11 @@ struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
     // A surface the motion leaves or grazes does not stop it.
     if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
     if (r.m_hitFraction <= 0 && !reportStartContacts) return m_closestHitFraction;
-    reportedShape = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const int reported = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const Body& b = *bodyOf(r.m_hitCollisionObject);
+    if (!PhysicsWorld::Impl::acceptsShape(b, PhysicsWorld::Impl::shapeIndex(b, reported), filter))
+      return m_closestHitFraction;
+    reportedShape = reported;
     return ClosestConvexResultCallback::addSingleResult(r, worldNormal);
   }
 };
@@ -909,6 +970,10 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     if (cp.getDistance() > 0) return 0;
     const bool probeIs0 = w0->getCollisionObject() == probe;
+    const btCollisionObject* other = probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
+    const Body& b = *bodyOf(other);
+    if (!PhysicsWorld::Impl::acceptsShape(b, PhysicsWorld::Impl::shapeIndex(b, probeIs0 ? index1 : index0), filter))
+      return 0;
     points.push_back({probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject(), probeIs0 ? index1 : index0,
                       probeIs0 ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB, -cp.getDistance()});
     return 0;
@@ -922,7 +987,7 @@ bool castable(const Vec3& origin, const Vec3& direction, float maxDistance) {
 
 }  // namespace
 
-std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+std::optional<BodyHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 const QueryFilter& filter) const {
   if (!castable(origin, direction, maxDistance)) return std::nullopt;
   const float len = std::min(maxDistance, kMaxQueryDistance);
@@ -932,7 +997,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
   impl_->world.rayTest(from, to, cb);
   if (!cb.hasHit()) return std::nullopt;
   const Body* b = bodyOf(cb.m_collisionObject);
-  RaycastHit hit;
+  BodyHit hit;
   hit.point = toVec(cb.m_hitPointWorld);
   hit.normal = toVec(cb.m_hitNormalWorld.normalized());
   hit.distance = cb.m_closestHitFraction * len;
@@ -940,9 +1005,9 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
   return hit;
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+std::vector<BodyHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                  const QueryFilter& filter) const {
-  std::vector<RaycastHit> out;
+  std::vector<BodyHit> out;
   if (!castable(origin, direction, maxDistance)) return out;
   const float len = std::min(maxDistance, kMaxQueryDistance);
   const Vec3 dir = glm::normalize(direction);
@@ -953,8 +1018,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   for (const auto& h : cb.hits) {
     const Body* b = bodyOf(h.object);
     const ShapeRef ref = impl_->refOf(*b, Impl::shapeIndex(*b, h.shape));
-    if (std::any_of(out.begin(), out.end(), [&](const RaycastHit& o) { return o.collider == ref; })) continue;
-    RaycastHit hit;
+    if (std::any_of(out.begin(), out.end(), [&](const BodyHit& o) { return o.collider == ref; })) continue;
+    BodyHit hit;
     hit.distance = h.fraction * len;
     hit.point = origin + dir * hit.distance;
     hit.normal = toVec(h.normal.normalized());
@@ -964,12 +1029,12 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   return out;
 }
 
-std::optional<RaycastHit> PhysicsWorld::linecast(const Vec3& from, const Vec3& to, const QueryFilter& filter) const {
+std::optional<BodyHit> PhysicsWorld::linecast(const Vec3& from, const Vec3& to, const QueryFilter& filter) const {
   return raycast(from, to - from, glm::length(to - from), filter);
 }
 
 namespace {
-std::optional<RaycastHit> sweep(const PhysicsWorld::Impl& impl, const btConvexShape& shape, const Vec3& origin,
+std::optional<BodyHit> sweep(const PhysicsWorld::Impl& impl, const btConvexShape& shape, const Vec3& origin,
                                 const Vec3& direction, float maxDistance, const QueryFilter& filter,
                                 bool startContacts) {
   if (!castable(origin, direction, maxDistance)) return std::nullopt;
@@ -981,7 +1046,7 @@ std::optional<RaycastHit> sweep(const PhysicsWorld::Impl& impl, const btConvexSh
   impl.world.convexSweepTest(&shape, from, to, cb);
   if (!cb.hasHit()) return std::nullopt;
   const Body* b = bodyOf(cb.m_hitCollisionObject);
-  RaycastHit hit;
+  BodyHit hit;
   hit.point = toVec(cb.m_hitPointWorld);
   hit.normal = toVec(cb.m_hitNormalWorld.normalized());
   hit.distance = cb.m_closestHitFraction * len;
@@ -990,14 +1055,14 @@ std::optional<RaycastHit> sweep(const PhysicsWorld::Impl& impl, const btConvexSh
 }
 }  // namespace
 
-std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+std::optional<BodyHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
                                                    float maxDistance, const QueryFilter& filter) const {
   if (!(radius > 0) || !std::isfinite(radius)) return std::nullopt;
   const btSphereShape sphere(radius);
   return sweep(*impl_, sphere, origin, direction, maxDistance, filter, false);
 }
 
-std::optional<RaycastHit> PhysicsWorld::capsuleCast(const Vec3& center, float radius, float height,
+std::optional<BodyHit> PhysicsWorld::capsuleCast(const Vec3& center, float radius, float height,
                                                     const Vec3& direction, float maxDistance,
                                                     const QueryFilter& filter) const {
   if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(height)) return std::nullopt;

@@ -49,18 +49,24 @@ public:
   void setShapes(BodyId id, std::vector<ShapeDesc> shapes);
   int shapeCount(BodyId id) const;
   void setShapeUser(BodyId id, int shape, void* user);
+  void setShapeLayer(BodyId id, int shape, int layer);  // -1: the body's layer
+  int shapeLayer(BodyId id, int shape) const;          // the layer in effect
   void setLayer(BodyId id, int layer);
   int layer(BodyId id) const;
   void setTrigger(BodyId id, bool trigger);
   bool isTrigger(BodyId id) const;
   void setType(BodyId id, BodyType type);
   BodyType type(BodyId id) const;
+  void setGroup(BodyId id, std::uint32_t group);
+  std::uint32_t group(BodyId id) const;
   void setUser(BodyId id, void* user);
   void* user(BodyId id) const;
 
-  // Pose of the body's origin (not its centre of mass). Setting it teleports the body; for a
-  // kinematic body the next step derives its velocity from the move.
+  // Pose of the body's origin (not its centre of mass). Setting it teleports the body.
   void setPose(BodyId id, const Vec3& position, const Quat& rotation);
+  // For kinematic bodies: a move that the next step turns into velocity, so it pushes what is
+  // in the way. Other bodies are teleported.
+  void movePose(BodyId id, const Vec3& position, const Quat& rotation);
   Vec3 position(BodyId id) const;
   Quat rotation(BodyId id) const;
   // True when the body moved during the last step (dynamic bodies that are awake).
@@ -98,20 +104,20 @@ public:
   const std::vector<ContactEvent>& contactEvents() const;
 
   // Queries. `direction` need not be normalised; a zero direction hits nothing.
-  std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+  std::optional<BodyHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                     const QueryFilter& filter = {kDefaultRaycastLayers}) const;
   // Every hit along the ray, nearest first, at most one per shape.
-  std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+  std::vector<BodyHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                      const QueryFilter& filter = {kDefaultRaycastLayers}) const;
-  std::optional<RaycastHit> linecast(const Vec3& from, const Vec3& to,
+  std::optional<BodyHit> linecast(const Vec3& from, const Vec3& to,
                                      const QueryFilter& filter = {kDefaultRaycastLayers}) const;
   // A sphere swept along the ray; shapes it overlaps at the start are not reported.
-  std::optional<RaycastHit> sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+  std::optional<BodyHit> sphereCast(const Vec3& origin, float radius, const Vec3& direction,
                                        float maxDistance,
                                        const QueryFilter& filter = {kDefaultRaycastLayers}) const;
   // An upright capsule (centre, radius, full height) swept along the ray. Unlike sphereCast, a
   // shape it already touches is reported at distance 0 when the motion goes into it.
-  std::optional<RaycastHit> capsuleCast(const Vec3& center, float radius, float height,
+  std::optional<BodyHit> capsuleCast(const Vec3& center, float radius, float height,
                                         const Vec3& direction, float maxDistance,
                                         const QueryFilter& filter = {kDefaultRaycastLayers}) const;
   // Shapes touching the sphere, in the order the broad phase finds them.

@@ -143,6 +143,32 @@ INSTANTIATE_TEST_SUITE_P(
                       PairRuleCase{"two_in_two_on_by_default", BodyType::Kinematic, 2, 2, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Contacts, AShapeOnALayerThatDoesNotMeetTheTriggerIsSilent) {
+  TriggerScene s;
+  s.world.setLayerCollision(2, 2, false);
+  s.world.setLayer(s.trigger, 2);
+  s.world.setShapes(s.mover, {ShapeDesc::box({0.25f, 0.25f, 0.25f})});
+  EXPECT_EQ(s.stepAt({0, 1, 10}), "E") << "the mover's shape takes its body's layer 0";
+  ShapeDesc onTwo = ShapeDesc::box({0.25f, 0.25f, 0.25f});
+  onTwo.layer = 2;
+  s.world.setShapes(s.mover, {onTwo});
+  s.stepAt({30, 1, 30});
+  EXPECT_EQ(s.stepAt({0, 1, 10}), "") << "its shape is on layer 2 now";
+}
+
+TEST(Contacts, MovedKinematicBodiesPushWhatTheyMeet) {
+  PhysicsScene s;
+  const BodyId paddle = s.world.createBody({.type = BodyType::Kinematic,
+                                            .position = {20, 0.5f, 20},
+                                            .shapes = {ShapeDesc::box({0.5f, 0.5f, 0.5f})}});
+  const BodyId ball = s.dynamicSphere({21.6f, 0.5f, 20});
+  for (int i = 1; i <= 20; ++i) {
+    s.world.movePose(paddle, {20 + 0.05f * i, 0.5f, 20}, Quat(1, 0, 0, 0));
+    s.world.step(PhysicsScene::kDt);
+  }
+  EXPECT_GT(s.world.linearVelocity(ball).x, 1.0f) << "moved, not teleported: it carries velocity";
+}
+
 TEST(Contacts, SameGroupNeverTouches) {
   PhysicsScene s;
   BodyDesc body;

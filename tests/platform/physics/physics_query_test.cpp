@@ -220,6 +220,37 @@ TEST(Queries, CompoundBodiesNameTheShapeHit) {
   EXPECT_TRUE(w.raycast({2, 5, 10}, {0, -1, 0}, 10).has_value()) << "queries follow a moved body at once";
 }
 
+TEST(Queries, ShapesOfOneBodyKeepTheirOwnLayers) {
+  // A weapon: its root on layer 0, its mesh child on layer 8.
+  PhysicsWorld w;
+  ShapeDesc grip = ShapeDesc::box({0.5f, 0.5f, 0.5f}, {-2, 0, 0});
+  ShapeDesc mesh = ShapeDesc::box({0.5f, 0.5f, 0.5f}, {2, 0, 0});
+  mesh.layer = 8;
+  const BodyId id = w.createBody({.type = BodyType::Kinematic, .shapes = {grip, mesh}});
+  EXPECT_FALSE(w.raycast({2, 5, 0}, {0, -1, 0}, 10, {layerBit(0)}).has_value());
+  auto onEight = w.raycast({2, 5, 0}, {0, -1, 0}, 10, {layerBit(8)});
+  ASSERT_TRUE(onEight.has_value());
+  EXPECT_EQ(onEight->collider.shape, 1);
+  EXPECT_FALSE(w.raycast({-2, 5, 0}, {0, -1, 0}, 10, {layerBit(8)}).has_value());
+  EXPECT_EQ(w.overlapSphere({0, 0, 0}, 3, {layerBit(8)}).size(), 1u);
+  EXPECT_EQ(w.raycastAll({-5, 0, 0}, {1, 0, 0}, 10, {layerBit(0) | layerBit(8)}).size(), 2u);
+  w.setShapeLayer(id, 1, 10);
+  EXPECT_EQ(w.shapeLayer(id, 1), 10);
+  EXPECT_EQ(w.shapeLayer(id, 0), 0);
+  EXPECT_FALSE(w.raycast({2, 5, 0}, {0, -1, 0}, 10, {layerBit(8)}).has_value());
+  EXPECT_TRUE(w.raycast({2, 5, 0}, {0, -1, 0}, 10, {layerBit(10)}).has_value());
+}
+
+TEST(Queries, IgnoreGroupSkipsEveryBodyOfTheGroup) {
+  PhysicsWorld w;
+  w.createBody({.position = {0, 0, 3}, .shapes = {ShapeDesc::sphere(0.5f)}, .group = 4});
+  w.createBody({.position = {0, 0, 6}, .shapes = {ShapeDesc::sphere(0.5f)}, .group = 4});
+  const BodyId far = w.createBody({.position = {0, 0, 9}, .shapes = {ShapeDesc::sphere(0.5f)}});
+  auto hit = w.raycast({0, 0, 0}, {0, 0, 1}, 20, {kAllLayers, QueryTriggers::Ignore, 0, 4});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->collider.body, far);
+}
+
 TEST(Queries, CapsulePenetrationsPushOutOfWhatTheyOverlap) {
   PhysicsScene s;
   auto pens = s.world.capsulePenetrations({0, 0.8f, 30}, 0.5f, 2, {kAllLayers});
