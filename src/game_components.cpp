@@ -14,9 +14,12 @@
 #include "match/camaraPrincipalDontDestroyOnLoad.hpp"
 #include "match/preloader.hpp"
 #include "match/SincronizarDatosPartida.hpp"
+#include "match/ValidarConexion.hpp"
 #include "match/salaEspera.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
+#include "player/DeshabilitarComponentes.hpp"
+#include "player/Radar.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
 #include "ui/horizontalSelector.hpp"
@@ -38,7 +41,9 @@ void registerGameComponents(ComponentRegistry& registry) {
       .add<AdministradorRed>()
       .add<ControladorPartidaGlobal>()
       .add<SincronizarDatosPartida>()
+      .add<ValidarConexion>()
       .add<EventoAlCargarEscena>();
+  registry.add<DeshabilitarComponentes>().add<Radar>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/app/platform_modules.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
+#include "platform/window/window_client.hpp"
 
 int main(int argc, char** argv) {
   rf::AppModules modules;
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
     rf::setupPlatformServices(w);
     rf::setupGame(w);
   };
+  modules.createFrontend = rf::openWindowFrontend;
   return rf::runApp(argc, argv, modules);
 }

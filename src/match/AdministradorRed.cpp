@@ -8,6 +8,10 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
+#include "platform/net/net_address.hpp"
+#include "platform/net/network_discovery.hpp"
+#include "platform/net/network_identity.hpp"
+#include "platform/net/network_system.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
@@ -48,7 +52,8 @@ Camera* primeraCamara(GameObject& go) {
 }  // namespace
 
 void AdministradorRed::describe(TypeBuilder<AdministradorRed>& b) {
-  b.field("camaraPrincipal", &AdministradorRed::camaraPrincipal)
+  b.inherit<NetworkManager>()
+      .field("camaraPrincipal", &AdministradorRed::camaraPrincipal)
       .field("camaraMuerte", &AdministradorRed::camaraMuerte)
       .field("MasterCanvas", &AdministradorRed::MasterCanvas)
       .field("map", &AdministradorRed::map)
@@ -69,14 +74,19 @@ void AdministradorRed::describe(TypeBuilder<AdministradorRed>& b) {
 }
 
 void AdministradorRed::Awake() {
+  NetworkManager::Awake();
   // The manager persists: it hears every scene load, the menu's first one included.
   escenaCargada_ = world().sceneLoaded.subscribe(this, [this](const std::string& e) { AlCargarEscena(e); });
 }
 
-void AdministradorRed::OnDestroy() { world().sceneLoaded.unsubscribe(escenaCargada_); }
+void AdministradorRed::OnDestroy() {
+  world().sceneLoaded.unsubscribe(escenaCargada_);
+  NetworkManager::OnDestroy();
+}
 
 void AdministradorRed::Start() {
   partidaGlobal = world().findObjectOfType<ControladorPartidaGlobal>(true);
+  discovery = world().findObjectOfType<NetworkDiscovery>(true);
   // By path: the vehicle canvases wait switched off.
   if (!MasterCanvas) MasterCanvas = world().findByPath("Canvas - MasterCanvas");
   Canvas = world().findByPath("Canvas");
@@ -138,7 +148,7 @@ bool AdministradorRed::esModo(int modo) const {
 // --- local address ---
 
 std::optional<std::string> AdministradorRed::ObtenerIpLocal() {
-  std::string ip = ipLocal();
+  std::string ip = net::deviceIpv4(world().setting("ip"));
   if (ip.empty()) {
     world().log().error("No network adapters with an IPv4 address in the system!");
     return std::nullopt;
@@ -162,7 +172,8 @@ void AdministradorRed::StartHostGame() {
   }
   mostrar("Cargando", false);
   world().service<UiViews>().raiseEvent("cambiarASalaEspera");
-  fijarDireccion(*ip, *puerto);
+  networkAddress = *ip;
+  networkPort = *puerto;
   AsignarEscenaSeleccionada("");
   StartCoroutine(IniciarComoHost(0.3f));
   EnviarIp();
@@ -177,7 +188,7 @@ void AdministradorRed::StartHostGameAlone() {
 
 Routine AdministradorRed::IniciarComoHost(float tiempo) {
   co_await WaitForSeconds{tiempo};
-  iniciarHost();
+  startHost();
   co_await WaitForSeconds{1};
   if (!jugador) {
     ErrorConexion();
@@ -201,15 +212,16 @@ void AdministradorRed::JoinGame(const std::string& ip) {
     world().log().warning("join: '" + ip + "' is not a dotted IPv4 address");
     return;
   }
-  fijarDireccion(ip, *puerto);
-  iniciarCliente();
+  networkAddress = ip;
+  networkPort = *puerto;
+  startClient();
 }
 
 void AdministradorRed::Desconectar() {
   mostrar("temporizador", false);
   StopAllCoroutines();
-  detenerCliente();
-  detenerHost();
+  stopClient();
+  stopHost();
   activarEscuchaCamaraPrincipal(true);
   DejarDeEnviarIpServidor();
 }
@@ -284,7 +296,7 @@ Routine AdministradorRed::IniciandoPartida() {
   mostrar("Cargando", true);
   co_await WaitForSecondsRealtime{1};
   world().service<UiViews>().raiseEvent("conectado");
-  cambiarEscenaServidor(escenaSeleccionada);
+  serverChangeScene(escenaSeleccionada);
   cargandoPartida = false;
 }
 
@@ -298,6 +310,31 @@ void AdministradorRed::PresionoCancelar() {
 }
 
 // --- connections ---
+
+void AdministradorRed::OnServerConnect(NetworkConnection conn) {
+  NetworkManager::OnServerConnect(conn);
+  if (conn.connectionId > 0 && cargandoPartida) {
+    closeConnection(conn.connectionId);
+    world().log().info("usuario desconectado");
+  }
+}
+
+void AdministradorRed::OnClientDisconnect(net::NetError error) {
+  stopClient();
+  if (error != net::NetError::None)
+    world().log().error(std::string("ClientDisconnected due to error: ") + net::errorName(error));
+  ErrorConexion();
+}
+
+void AdministradorRed::AsignarJugadorLocal(GameObject& jugadorLocal) {
+  jugador = &jugadorLocal;
+  Transform* vista = jugadorLocal.transform().find("root/camara");
+  if (!vista) return;
+  CamaraJugador = vista->gameObject().getComponent<Camera>();
+  audioListener = vista->gameObject().getComponent<AudioListener>();
+  Transform* arma = vista->child(0);
+  CamaraArma = arma ? arma->gameObject().getComponent<Camera>() : nullptr;
+}
 
 void AdministradorRed::ErrorConexion() {
   if (MasterCanvas) MasterCanvas->setActive(true);
@@ -373,7 +410,8 @@ Routine AdministradorRed::EsperarAparicionJugador() {
   asignarIndicadorDaño();
   activarEscuchaCamaraPrincipal(false);
   try {
-    if (!jugadorEnServidor()) ClienteConectado();
+    auto* identidad = jugador ? jugador->getComponent<NetworkIdentity>() : nullptr;
+    if (identidad && !identidad->isServer()) ClienteConectado();
   } catch (const std::exception&) {
     // the welcome popup is a nicety: a missing popup must not stop the match
   }
@@ -448,19 +486,26 @@ void AdministradorRed::ActivarCanvas(std::optional<std::string_view> nombre) {
   if (CanvasHelicoptero) CanvasHelicoptero->setActive(helicoptero);
 }
 
-// --- network manager side ---
+// --- LAN discovery: the broadcast of a host others can join ---
 
-std::string AdministradorRed::ipLocal() { return world().setting("ip", "127.0.0.1"); }
-void AdministradorRed::fijarDireccion(const std::string&, int) {}
-void AdministradorRed::iniciarHost() { world().loadScene(kSalaEspera); }
-void AdministradorRed::iniciarCliente() {}
-void AdministradorRed::detenerCliente() {}
-void AdministradorRed::detenerHost() { world().loadScene(kMenu); }
-void AdministradorRed::cambiarEscenaServidor(const std::string& escena) { world().loadScene(escena); }
-bool AdministradorRed::jugadorEnServidor() const { return true; }
-std::string AdministradorRed::rolRed() const { return "offline"; }
+void AdministradorRed::EnviarIp() {
+  if (!discovery) return;
+  discovery->initialize();
+  discovery->startAsServer();
+}
 
-void AdministradorRed::EnviarIp() {}
-void AdministradorRed::DejarDeEnviarIpServidor() {}
+void AdministradorRed::DejarDeEnviarIpServidor() {
+  if (discovery && discovery->isServer()) discovery->stopBroadcast();
+}
+
+std::string AdministradorRed::rolRed() const {
+  switch (system().mode()) {
+    case NetworkSystem::Mode::Host: return "host";
+    case NetworkSystem::Mode::Server: return "server";
+    case NetworkSystem::Mode::Client: return "client";
+    case NetworkSystem::Mode::Offline: break;
+  }
+  return "offline";
+}
 
 }  // namespace rf

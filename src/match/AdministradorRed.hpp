@@ -3,8 +3,8 @@
 // on-screen canvases and the end-of-match spectator view. It extends the network manager.
 #pragma once
 
-#include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
+#include "platform/net/network_manager.hpp"
 
 #include <deque>
 #include <optional>
@@ -17,10 +17,11 @@ namespace rf {
 class AudioSource;
 class AudioListener;
 class Camera;
+class NetworkDiscovery;
 class ControladorPartidaGlobal;
 class Image;
 
-class AdministradorRed : public Component {
+class AdministradorRed : public NetworkManager {
 public:
   static constexpr const char* kTypeName = "AdministradorRed";
   static void describe(TypeBuilder<AdministradorRed>& b);
@@ -29,6 +30,8 @@ public:
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  void OnServerConnect(NetworkConnection conn) override;
+  void OnClientDisconnect(net::NetError error) override;
 
   // Menu buttons and the console.
   void StartHostGame();
@@ -42,8 +45,11 @@ public:
   void ActivarCanvas(std::optional<std::string_view> nombre);
   void asignarJugadoresExceptoDuenio();
   void PermitirPrecionarBotonCancelar() { puedePrecionarBotonCancelar = true; }
-  // "host", "client" or "offline", for status lines.
+  // "host", "server", "client" or "offline", for status lines.
   std::string rolRed() const;
+  // The local player object has started: it becomes `jugador`, with its view camera, weapon
+  // camera and listener.
+  void AsignarJugadorLocal(GameObject& jugadorLocal);
 
   Ref<ControladorPartidaGlobal> partidaGlobal;
   Ref<GameObject> camaraPrincipal;  // the menu camera, with an audio listener
@@ -68,6 +74,7 @@ public:
   bool puedePrecionarBotonCancelar = true;
   Ref<GameObject> jugadorAnterior;  // the player the spectator view watches
   bool finJuego = false;            // the match has ended for this peer
+  Ref<NetworkDiscovery> discovery;  // LAN discovery, when the scene has it
   Ref<GameObject> contenedorPartidasEncontradas;
   std::vector<Ref<GameObject>> listaPartidasEncontradas;
 
@@ -108,15 +115,6 @@ private:
   void asignarPuedeVolar(bool) {}
   void asignarIndicadorDaño() {}
 
-  // The network manager's side (address, host, client, scene change).
-  std::string ipLocal();
-  void fijarDireccion(const std::string& ip, int puerto);
-  void iniciarHost();
-  void iniciarCliente();
-  void detenerCliente();
-  void detenerHost();
-  void cambiarEscenaServidor(const std::string& escena);
-  bool jugadorEnServidor() const;
 
   SubscriptionId escenaCargada_ = 0;
 };

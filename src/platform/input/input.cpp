@@ -6,17 +6,10 @@
 #include "platform/ui/ui_service.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 namespace rf {
 
 namespace {
-
-std::string lowerName(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool over(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
 
@@ -53,13 +46,6 @@ bool Input::getButtonUp(std::string_view name) const {
 bool Input::heldBy(std::string_view name, std::string_view holder) const {
   auto it = heldFed_.find(name);
   return it != heldFed_.end() && it->second.count(holder) > 0;
-}
-
-std::vector<std::string> Input::heldButtons() const {
-  std::vector<std::string> names;
-  for (const auto& [name, b] : buttons_)
-    if (!b.holders.empty()) names.push_back(name);
-  return names;
 }
 
 void Input::feed(Fed f) {
@@ -120,7 +106,7 @@ void Input::mouseMoved(Vec2 position) {
 void Input::keyDown(std::string_view key) {
   const std::vector<KeyAction>* actions = bindings_.find(key);
   if (!actions) return;
-  const std::string holder = "key:" + lowerName(key);
+  const std::string holder = "key:" + keyName(key);
   Vec2 stick{0, 0};
   for (const KeyAction& a : *actions) {
     if (!a.button.empty())
@@ -128,16 +114,16 @@ void Input::keyDown(std::string_view key) {
     else
       stick += a.stick;
   }
-  if (stick != Vec2{0, 0}) feed({Fed::KeyStick, 1, stick, lowerName(key), {}});
+  if (stick != Vec2{0, 0}) feed({Fed::KeyStick, 1, stick, keyName(key), {}});
 }
 
 void Input::keyUp(std::string_view key) {
   const std::vector<KeyAction>* actions = bindings_.find(key);
   if (!actions) return;
-  const std::string holder = "key:" + lowerName(key);
+  const std::string holder = "key:" + keyName(key);
   for (const KeyAction& a : *actions)
     if (!a.button.empty()) releaseButton(a.button, holder);
-  feed({Fed::KeyStick, 0, {0, 0}, lowerName(key), {}});
+  feed({Fed::KeyStick, 0, {0, 0}, keyName(key), {}});
 }
 
 void Input::lookDrag(Vec2 delta) { feed({Fed::Look, 0, delta, {}, {}}); }
@@ -188,6 +174,7 @@ bool Input::applyButton(const Fed& f) {
   const std::uint64_t frame = frameNow();
   Button& b = buttons_[f.name];
   if (f.kind == Fed::Press) {
+    if (b.holders.empty() && b.upFrame == frame) return false;  // down again in the next frame
     if (b.holders.empty()) b.downFrame = frame;
     b.holders.insert(f.holder);
     return true;

@@ -50,7 +50,6 @@ public:
   void pressButton(std::string_view name, std::string_view holder);
   void releaseButton(std::string_view name, std::string_view holder);
   bool heldBy(std::string_view name, std::string_view holder) const;  // as of the events fed so far
-  std::vector<std::string> heldButtons() const;
 
   // The joystick push from the console (or a test), -1..1 per axis (longer pushes the finger
   // past the rim); (0, 0) lets go. It wins over the keys while set.

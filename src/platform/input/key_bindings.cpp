@@ -8,13 +8,13 @@
 
 namespace rf {
 
-namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
+std::string keyName(std::string_view key) {
+  std::string out(key);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
+
+namespace {
 
 bool actionFrom(const std::string& text, KeyAction& out) {
   static const std::pair<const char*, Vec2> sticks[] = {
@@ -48,10 +48,10 @@ KeyBindings KeyBindings::defaults() {
   return b;
 }
 
-void KeyBindings::bind(std::string_view key, std::vector<KeyAction> actions) { keys_[lower(key)] = std::move(actions); }
+void KeyBindings::bind(std::string_view key, std::vector<KeyAction> actions) { keys_[keyName(key)] = std::move(actions); }
 
 const std::vector<KeyAction>* KeyBindings::find(std::string_view key) const {
-  auto it = keys_.find(lower(key));
+  auto it = keys_.find(keyName(key));
   return it == keys_.end() ? nullptr : &it->second;
 }
 

@@ -14,6 +14,9 @@
 
 namespace rf {
 
+// A key name as the bindings compare it (lower case).
+std::string keyName(std::string_view key);
+
 struct KeyAction {
   std::string button;      // a virtual button, or empty for a stick direction
   Vec2 stick{0, 0};        // the direction a stick key pushes

@@ -62,6 +62,14 @@ RenderSystem::RenderSystem(World& world) : Service(world) {
   world.service<Quality>();
   loadMaterials();
   addConsole();
+  addHeadlessCommands();
+}
+
+void RenderSystem::addHeadlessCommands() {
+  world().service<Console>().add({"screenshot", "screenshot FILE", "writes a PNG of the window", 1, 1, true,
+                                  [this](const ConsoleArgs&) {
+                                    world().service<Console>().print("screenshot: no window (headless)");
+                                  }});
 }
 
 void RenderSystem::loadMaterials() {

@@ -61,6 +61,10 @@ public:
   void attach(ParticleSystem& p);
   void detach(ParticleSystem& p);
 
+  // The console commands that need a window, as a headless world answers them; a window
+  // replaces them while it is open.
+  void addHeadlessCommands();
+
   void lateFrame() override;
   void render() override;
   void shutdown() override;

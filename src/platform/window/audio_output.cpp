@@ -12,7 +12,7 @@ namespace {
 constexpr int kFrameBytes = 2 * int(sizeof(float));  // one left/right pair
 }
 
-AudioOutput::AudioOutput(const AudioOptions& o, Source source, LogSink log)
+AudioOutput::AudioOutput(const AudioOptions& o, Source source, LineSink log)
     : source_(std::move(source)),
       sampleRate_(o.sampleRate),
       leadFrames_(std::max(1, int(float(o.sampleRate) * o.lead))),

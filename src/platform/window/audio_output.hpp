@@ -3,7 +3,7 @@
 // after one log line, and the game goes on.
 #pragma once
 
-#include "platform/window/log_sink.hpp"
+#include "platform/window/line_sink.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +24,7 @@ public:
   // Fills `frames` frames of interleaved left/right samples in -1..1.
   using Source = std::function<void(float* stereo, int frames)>;
 
-  AudioOutput(const AudioOptions& options, Source source, LogSink log);
+  AudioOutput(const AudioOptions& options, Source source, LineSink log);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;

@@ -23,7 +23,7 @@ render::Image readBound(int x, int y, int width, int height) {
 
 }  // namespace
 
-GlRenderer::GlRenderer(const RendererOptions& options, LogSink log)
+GlRenderer::GlRenderer(const RendererOptions& options, LineSink log)
     : log_(std::move(log)), textures_(log_) {
   const std::string* paths[3] = {&options.regularFont, &options.boldFont, &options.monoFont};
   for (std::size_t i = 0; i < 3; ++i) {

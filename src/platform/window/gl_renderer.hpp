@@ -6,7 +6,7 @@
 #include "platform/render/frame.hpp"
 #include "platform/render/image.hpp"
 #include "platform/window/font.hpp"
-#include "platform/window/log_sink.hpp"
+#include "platform/window/line_sink.hpp"
 #include "platform/window/scene_pass.hpp"
 #include "platform/window/texture_store.hpp"
 #include "platform/window/ui_pass.hpp"
@@ -26,7 +26,7 @@ class GlRenderer {
 public:
   // Throws std::runtime_error when the driver cannot build the shaders. A missing font is
   // logged and its text is left out (a missing bold or mono face falls back to regular).
-  GlRenderer(const RendererOptions& options, LogSink log);
+  GlRenderer(const RendererOptions& options, LineSink log);
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
@@ -45,7 +45,7 @@ public:
 private:
   void ensureTarget(int width, int height);
 
-  LogSink log_;
+  LineSink log_;
   TextureStore textures_;
   std::unique_ptr<Font> ownedFonts_[3];
   FontSet fonts_{};

@@ -4,7 +4,7 @@
 
 #include "platform/render/image.hpp"
 #include "platform/window/gl_objects.hpp"
-#include "platform/window/log_sink.hpp"
+#include "platform/window/line_sink.hpp"
 
 #include <functional>
 #include <string>
@@ -18,7 +18,7 @@ public:
   // Returns an empty image for a name it does not know.
   using Resolver = std::function<render::Image(std::string_view name)>;
 
-  explicit TextureStore(LogSink log) : log_(std::move(log)) {}
+  explicit TextureStore(LineSink log) : log_(std::move(log)) {}
   void setResolver(Resolver resolver) { resolver_ = std::move(resolver); }
   // Replaces any texture of that name.
   void define(const std::string& name, const render::Image& image);
@@ -27,7 +27,7 @@ public:
   GLuint get(const std::string& name);
 
 private:
-  LogSink log_;
+  LineSink log_;
   Resolver resolver_;
   std::unordered_map<std::string, gl::Texture> textures_;  // a 0 handle marks a known miss
 };

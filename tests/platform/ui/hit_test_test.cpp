@@ -3,6 +3,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/graphic.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
@@ -107,12 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         TopState{"not interactable", [](UiTestWorld& t) { t.get<Button>("C/Top").interactable = false; }, ""},
         TopState{"group not interactable", [](UiTestWorld& t) { t.get<CanvasGroup>("C/Top").interactable = false; }, ""},
         TopState{"button component disabled", [](UiTestWorld& t) { t.get<Button>("C/Top").setEnabled(false); }, ""}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+    caseName<::testing::TestParamInfo<TopState>>);
 
 TEST(HitTest, GroupsNestAndAChildGroupCanIgnoreItsParents) {
   UiTestWorld t;
@@ -199,6 +195,20 @@ TEST(HitTest, DraggingASliderFollowsTheFinger) {
   t.step();
   EXPECT_FLOAT_EQ(s.value(), 100);
   EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(DrawOrder, GraphicsComeBottomUpWithTheirGroupAlpha) {
+  UiTestWorld t;
+  ASSERT_TRUE(t.load(canvas("Top", uiObject("T", 0, 0, 10, 10), 3) + "," +
+                     canvas("Base", uiObject("A", 0, 0, 10, 10, "{\"type\": \"CanvasGroup\", \"alpha\": 0.5}",
+                                             uiObject("A1", 0, 0, 10, 10)) +
+                                        "," + uiObject("Gone", 0, 0, 10, 10, "{\"type\": \"CanvasGroup\", \"alpha\": 0}") +
+                                        "," + uiObject("B", 0, 0, 10, 10, "", "", false) + "," +
+                                        uiObject("C", 0, 0, 10, 10))));
+  std::vector<std::pair<std::string, float>> drawn;
+  t.world().service<UiService>().forEachVisibleGraphic(
+      [&](Graphic& g, float alpha) { drawn.emplace_back(g.name(), alpha); });
+  EXPECT_EQ(drawn, (std::vector<std::pair<std::string, float>>{{"A", 0.5f}, {"A1", 0.5f}, {"C", 1}, {"T", 1}}));
 }
 
 TEST(HitTest, RotatedAndScaledRectanglesAreHitWhereTheyAreDrawn) {

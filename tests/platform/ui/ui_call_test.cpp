@@ -131,12 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"no target", "{\"method\": \"Ping\"}", "a method call has a \"target\" or a \"find\""},
         BadCall{"unknown key", "{\"target\": \"R\", \"method\": \"Ping\", \"metodo\": 1}", "unknown key 'metodo'"},
         BadCall{"empty event name", "{\"uiEvent\": \"\"}", "'uiEvent' must be a name"}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+    caseName<::testing::TestParamInfo<BadCall>>);
 
 TEST(UiCalls, AnInstantiatedCopyCallsIntoItsOwnChildren) {
   UiTestWorld t("1920x1080", addReceptor);

@@ -9,29 +9,28 @@
 #include "platform/input/input_module.hpp"
 #include "platform/ui/ui_module.hpp"
 
+#include "platform/service_test_world.hpp"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace rf::test {
 
-class LineSink : public LogSink {
+// The log as tests read it: the lines of the world, and helpers over them.
+class LineSink : public testing_support::CapturedLog {
 public:
-  void write(std::string_view line) override { lines.emplace_back(line); }
   // Lines containing `text`.
   int count(std::string_view text) const {
-    int n = 0;
-    for (const auto& l : lines) n += l.find(text) != std::string::npos;
-    return n;
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
   }
-  bool contains(std::string_view text) const { return count(text) > 0; }
   // The texts of the lines (without the "[peer ...] " prefix) containing `text`, in order.
   std::vector<std::string> texts(std::string_view text = "") const {
     std::vector<std::string> out;
@@ -42,25 +41,22 @@ public:
       }
     return out;
   }
-  std::vector<std::string> lines;
 };
 
 class UiTestWorld {
 public:
   // `extra` adds the test's own component classes.
   explicit UiTestWorld(std::string screen = "1920x1080",
-                       const std::function<void(ComponentRegistry&)>& extra = {}) {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("refriega-ui-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(dir_ / "scenes");
-    std::filesystem::create_directories(dir_ / "templates");
+                       const std::function<void(ComponentRegistry&)>& extra = {})
+      : dir_("refriega_ui") {
+    std::filesystem::create_directories(dir_.path / "scenes");
+    std::filesystem::create_directories(dir_.path / "templates");
     registerUiComponents(registry_);
     registerInputComponents(registry_);
     if (extra) extra(registry_);
     sink_ = std::make_shared<LineSink>();
     WorldConfig config;
-    config.assetsDir = dir_.string();
+    config.assetsDir = dir_.path.string();
     config.registry = &registry_;
     config.logSink = sink_;
     if (!screen.empty()) config.settings["screen"] = screen;
@@ -69,18 +65,14 @@ public:
     setupUi(*world_);
     setupInput(*world_);
   }
-  ~UiTestWorld() {
-    world_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  ~UiTestWorld() { world_.reset(); }
 
   World& world() { return *world_; }
   LineSink& log() { return *sink_; }
   Input& input() { return world_->service<Input>(); }
 
   void writeAsset(const std::string& relative, const std::string& text) {
-    std::ofstream(dir_ / relative) << text;
+    std::ofstream(dir_.path / relative) << text;
   }
   // Loads {"objects": [...]} given as the objects' JSON (without the wrapper).
   bool load(const std::string& objects) {
@@ -104,7 +96,7 @@ public:
   bool run(const std::string& line) { return world_->service<Console>().execute(line); }
 
 private:
-  std::filesystem::path dir_;
+  testing_support::TempDir dir_;
   ComponentRegistry registry_;
   std::shared_ptr<LineSink> sink_;
   std::unique_ptr<World> world_;
@@ -123,6 +115,15 @@ inline std::string uiObject(const std::string& name, float x, float y, float w, 
   s += "]";
   if (!children.empty()) s += ", \"children\": [" + children + "]";
   return s + "}";
+}
+
+// A parameterised test's name from its case's `what`, spaces as underscores.
+template <class Info>
+std::string caseName(const Info& info) {
+  std::string n = info.param.what;
+  for (char& ch : n)
+    if (ch == ' ') ch = '_';
+  return n;
 }
 
 inline std::string canvas(const std::string& name, const std::string& children, int sortingOrder = 0,

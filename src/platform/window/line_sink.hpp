@@ -6,6 +6,6 @@
 
 namespace rf {
 
-using LogSink = std::function<void(const std::string& line)>;
+using LineSink = std::function<void(const std::string& line)>;
 
 }  // namespace rf
