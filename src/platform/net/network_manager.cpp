@@ -10,7 +10,12 @@ namespace rf {
 
 NetworkSystem& NetworkManager::system() const { return world().service<NetworkSystem>(); }
 
-void NetworkManager::Awake() { system().setManager(this); }
+void NetworkManager::Awake() {
+  // A later copy (the menu loaded again) leaves the first in charge.
+  if (system().manager()) return;
+  system().setManager(this);
+  if (keepAcrossScenes) world().dontDestroyOnLoad(gameObject().transform().root().gameObject());
+}
 
 void NetworkManager::OnDestroy() {
   if (system().manager() == this) system().setManager(nullptr);

@@ -28,6 +28,7 @@ public:
   std::string offlineScene = "menu";         // loaded when stopped
   Template playerPrefab;                     // one copy per connection, owned by it
   int maxConnections = 8;                    // remote clients a server accepts
+  bool keepAcrossScenes = true;              // the first manager of a world survives scene loads
 
   static void describe(TypeBuilder<NetworkManager>& b) {
     b.field("networkAddress", &NetworkManager::networkAddress)
@@ -35,7 +36,8 @@ public:
         .field("onlineScene", &NetworkManager::onlineScene)
         .field("offlineScene", &NetworkManager::offlineScene)
         .field("playerPrefab", &NetworkManager::playerPrefab)
-        .field("maxConnections", &NetworkManager::maxConnections);
+        .field("maxConnections", &NetworkManager::maxConnections)
+        .field("keepAcrossScenes", &NetworkManager::keepAcrossScenes);
   }
 
   void Awake() override;

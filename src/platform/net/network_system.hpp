@@ -63,6 +63,8 @@ public:
   bool isClient() const { return mode_ == Mode::Client || mode_ == Mode::Host; }
   bool isConnectedClient() const;
   net::Endpoint localEndpoint() const;
+  // Traffic of the running session (zeros when offline).
+  net::Session::Stats stats() const { return session_ ? session_->stats() : net::Session::Stats{}; }
 
   // Server: give the object a network id and create it on every ready client. `owner` is a
   // connection (kHostConnection for the host's client) or NetworkIdentity::kNoOwner.

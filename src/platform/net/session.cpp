@@ -121,6 +121,8 @@ void Session::onReceived(ConnectionId id, Channel channel, std::span<const std::
   auto it = peers_.find(id);
   if (it == peers_.end() || it->second.closing) return;
   (void)channel;
+  stats_.bytesReceived += data.size();
+  ++stats_.packetsReceived;
   auto fault = forEachMessage(data, [&](FramedMessage& m) {
     auto p = peers_.find(id);
     if (p == peers_.end() || p->second.closing) return false;
@@ -134,6 +136,7 @@ void Session::onReceived(ConnectionId id, Channel channel, std::span<const std::
       protocolError(id, "unknown message type " + std::to_string(m.type));
       return false;
     }
+    ++stats_.messagesReceived;
     const bool accepted = events_ && events_->onMessage(id, m.type, m.payload);
     // The handler may have closed this connection itself; then there is nothing more to say.
     auto again = peers_.find(id);
@@ -236,20 +239,27 @@ bool Session::send(ConnectionId id, Channel channel, std::uint8_t type,
   // Bigger than a whole unreliable batch: it goes alone (ENet fragments it).
   ByteWriter alone(kMaxPacketBytes);
   appendMessage(alone, type, payload);
-  return transport_.send(id, channel, alone.data());
+  return transmit(id, channel, alone.data());
+}
+
+bool Session::transmit(ConnectionId id, Channel channel, std::span<const std::uint8_t> packet) {
+  if (!transport_.send(id, channel, packet)) return false;
+  stats_.bytesSent += packet.size();
+  ++stats_.packetsSent;
+  return true;
 }
 
 void Session::sendNow(ConnectionId id, Channel channel, std::uint8_t type,
                       std::span<const std::uint8_t> payload) {
   ByteWriter packet(kMaxPacketBytes);
   appendMessage(packet, type, payload);
-  transport_.send(id, channel, packet.data());
+  transmit(id, channel, packet.data());
 }
 
 void Session::flushPeer(ConnectionId id, Peer& peer) {
   for (std::size_t c = 0; c < kChannelCount; ++c) {
     if (peer.batch[c].size() == 0) continue;
-    transport_.send(id, static_cast<Channel>(c), peer.batch[c].data());
+    transmit(id, static_cast<Channel>(c), peer.batch[c].data());
     peer.batch[c].clear();
   }
 }

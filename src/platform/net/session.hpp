@@ -65,6 +65,13 @@ public:
   void flush();
   void close(ConnectionId id, CloseCode code);
 
+  // Totals since the session was made: what crossed the transport, headers of ENet excluded.
+  struct Stats {
+    std::uint64_t bytesSent = 0, bytesReceived = 0, packetsSent = 0, packetsReceived = 0;
+    std::uint64_t messagesReceived = 0;
+  };
+  const Stats& stats() const { return stats_; }
+
   Role role() const { return role_; }
   Transport& transport() { return transport_; }
   std::vector<ConnectionId> readyPeers() const;
@@ -96,6 +103,7 @@ private:
   void sendNow(ConnectionId id, Channel channel, std::uint8_t type,
                std::span<const std::uint8_t> payload);
   void flushPeer(ConnectionId id, Peer& peer);
+  bool transmit(ConnectionId id, Channel channel, std::span<const std::uint8_t> packet);
 
   Transport& transport_;
   LogFn log_;
@@ -104,7 +112,8 @@ private:
   std::size_t maxClients_ = 0;
   ConnectionId serverId_ = kNoConnection;
   bool serverLost_ = false;
-  std::uint32_t version_ = kProtocolVersion;  // set in the transport's callback, acted on after its poll
+  std::uint32_t version_ = kProtocolVersion;
+  Stats stats_;  // set in the transport's callback, acted on after its poll
   std::map<ConnectionId, Peer> peers_;
   std::array<bool, 256> allowed_{};
   SessionEvents* events_ = nullptr;  // set during poll

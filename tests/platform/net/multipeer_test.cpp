@@ -1,0 +1,257 @@
+// A host and two clients over ENet on loopback: spawning and late join, commands and the
+// ownership check, client calls, synchronised variables, authority, scene changes, and losses.
+#include "multipeer_fixture.hpp"
+
+#include <set>
+
+using namespace rf;
+using namespace rf::test;
+
+namespace {
+
+std::set<std::uint32_t> netIds(World& w) {
+  std::set<std::uint32_t> ids;
+  for (auto* id : w.service<NetworkSystem>().spawned()) ids.insert(id->netId());
+  return ids;
+}
+
+TEST_F(MultiPeerTest, EveryPeerHasEveryPlayerOnceWithTheSameIdsAndOneLocalPlayer) {
+  hostAndTwoClients();
+  for (World* w : {host_, a_, b_}) {
+    SCOPED_TRACE(w->peer());
+    EXPECT_EQ(netIds(*w), (std::set<std::uint32_t>{1, 2, 3}));
+    int local = 0;
+    for (auto* p : players(*w)) {
+      EXPECT_EQ(p->gameObject().name(), "player(Clone)");
+      EXPECT_TRUE(p->gameObject().persistent());
+      local += p->isLocalPlayer();
+    }
+    EXPECT_EQ(local, 1);
+    ASSERT_TRUE(localPlayer(*w));
+    EXPECT_TRUE(localPlayer(*w)->isOwned());
+    EXPECT_EQ(w->activeSceneName(), "salaEspera");
+  }
+  EXPECT_TRUE(localPlayer(*host_)->isServer() && localPlayer(*host_)->isClient());
+  EXPECT_FALSE(localPlayer(*a_)->isServer());
+  // Connection 0 is the host's own; remote ones come after it.
+  EXPECT_EQ(localPlayer(*host_)->identity()->ownerConnection(), 0u);
+  EXPECT_TRUE(journal(*host_).has("OnServerConnect 0"));
+  EXPECT_TRUE(journal(*a_).has("OnClientConnect"));
+  EXPECT_EQ(journal(*a_).count("OnStartLocalPlayer on " + std::to_string(localPlayer(*a_)->netId())), 1);
+}
+
+TEST_F(MultiPeerTest, ALateJoinerGetsTheStateAsItIsWithoutHooks) {
+  host_ = &makePeer(1, "127.0.0.1");
+  ASSERT_TRUE(manager(*host_).startHost());
+  ASSERT_TRUE(pump([&] { return localPlayer(*host_) != nullptr; }));
+  Jugador* hostPlayer = localPlayer(*host_);
+  hostPlayer->setSyncVar(&Jugador::puntos, 12);
+  hostPlayer->setSyncVar(&Jugador::duenio, 7u);
+  EXPECT_TRUE(journal(*host_).has("OnPuntos 12"));  // the host's hook runs at write time
+  GameObject* bot = host_->instantiate(host_->loadTemplate("bot"), Vec3(1, 2, 3), Quat(1, 0, 0, 0));
+  ASSERT_TRUE(net(*host_).spawn(*bot));
+  settle();
+  a_ = &join(2, "127.0.0.2");
+  ASSERT_TRUE(pump([&] { return netIds(*a_).size() == 3; }));
+  Jugador* copy = byNetId(*a_, hostPlayer->netId());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->puntos, 12);
+  EXPECT_EQ(copy->duenio, 7u);
+  EXPECT_FALSE(journal(*a_).has("OnPuntos"));
+  EXPECT_FALSE(journal(*a_).has("OnDuenio"));
+  Jugador* botCopy = byNetId(*a_, bot->getComponent<NetworkIdentity>()->netId());
+  ASSERT_TRUE(botCopy);
+  EXPECT_EQ(botCopy->gameObject().name(), "bot(Clone)");
+  EXPECT_NEAR(botCopy->transform().position().y, 2.0f, 1e-4f);
+  EXPECT_FALSE(botCopy->isOwned());
+}
+
+TEST_F(MultiPeerTest, CommandsGoOnlyThroughOwnedObjectsAndClientCallsReachEveryClientOnce) {
+  hostAndTwoClients();
+  Jugador* mine = localPlayer(*a_);
+  const std::uint32_t aId = mine->netId(), bId = localPlayer(*b_)->netId();
+  mine->command(&Jugador::CmdDecir, 7, std::string("hola"));
+  const std::string rpc = "RpcDecir 7 hola on " + std::to_string(aId);
+  ASSERT_TRUE(pump([&] { return journal(*host_).has(rpc) && journal(*a_).has(rpc) && journal(*b_).has(rpc); }));
+  // A command on someone else's player object is dropped at the server, with one log line.
+  byNetId(*a_, bId)->command(&Jugador::CmdDecir, 8, std::string("intruso"));
+  ASSERT_TRUE(pump([&] { return !logged("dropped CmdDecir").empty(); }));
+  // The host itself may command any object, at once.
+  byNetId(*host_, bId)->command(&Jugador::CmdDecir, 9, std::string("reloj"));
+  EXPECT_TRUE(journal(*host_).has("RpcDecir 9 reloj on " + std::to_string(bId)));
+  const std::string last = "RpcDecir 9 reloj on " + std::to_string(bId);
+  ASSERT_TRUE(pump([&] { return journal(*a_).has(last) && journal(*b_).has(last); }));
+  settle();
+  for (World* w : {host_, a_, b_}) {
+    EXPECT_EQ(journal(*w).count(rpc), 1) << w->peer();
+    EXPECT_FALSE(journal(*w).has("intruso")) << w->peer();
+  }
+  EXPECT_EQ(logged("dropped CmdDecir").size(), 1u);
+}
+
+TEST_F(MultiPeerTest, HooksRunAtWriteTimeOnTheHostAndInDeclarationOrderOnClients) {
+  hostAndTwoClients();
+  Jugador* p = byNetId(*host_, localPlayer(*a_)->netId());
+  const std::string on = " on " + std::to_string(p->netId());
+  // Written in the order duenio, equipado, puntos within one frame.
+  p->setSyncVar(&Jugador::duenio, 3u);
+  p->setSyncVar(&Jugador::equipado, true);
+  p->setSyncVar(&Jugador::puntos, 40);
+  std::vector<std::string> hostOrder(journal(*host_).lines.end() - 3, journal(*host_).lines.end());
+  EXPECT_EQ(hostOrder, (std::vector<std::string>{"OnDuenio 3" + on, "OnEquipado 1" + on, "OnPuntos 40" + on}));
+  ASSERT_TRUE(pump([&] { return journal(*b_).has("OnDuenio 3" + on) && journal(*a_).has("OnDuenio 3" + on); }));
+  for (World* w : {a_, b_}) {
+    auto& l = journal(*w).lines;
+    auto at = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) - l.begin(); };
+    EXPECT_LT(at("OnPuntos 40" + on), at("OnEquipado 1" + on));
+    EXPECT_LT(at("OnEquipado 1" + on), at("OnDuenio 3" + on));
+    EXPECT_EQ(byNetId(*w, p->netId())->puntos, 40);
+  }
+  // A client's own write stays local.
+  localPlayer(*b_)->setSyncVar(&Jugador::puntos, 99);
+  settle();
+  EXPECT_NE(byNetId(*host_, localPlayer(*b_)->netId())->puntos, 99);
+}
+
+TEST_F(MultiPeerTest, AuthorityIsHandedOverAndBack) {
+  hostAndTwoClients();
+  GameObject* bot = host_->instantiate(host_->loadTemplate("bot"));
+  ASSERT_TRUE(net(*host_).spawn(*bot));
+  auto* id = bot->getComponent<NetworkIdentity>();
+  const std::uint32_t botId = id->netId();
+  ASSERT_TRUE(pump([&] { return byNetId(*a_, botId) && byNetId(*b_, botId); }));
+  const std::uint32_t aConnection = byNetId(*host_, localPlayer(*a_)->netId())->identity()->ownerConnection();
+  ASSERT_TRUE(id->assignClientAuthority(aConnection));
+  ASSERT_TRUE(pump([&] { return byNetId(*a_, botId)->isOwned(); }));
+  EXPECT_TRUE(journal(*a_).has("OnStartAuthority on " + std::to_string(botId)));
+  byNetId(*a_, botId)->command(&Jugador::CmdDecir, 1, std::string("conduce"));
+  byNetId(*b_, botId)->command(&Jugador::CmdDecir, 2, std::string("no"));
+  ASSERT_TRUE(pump([&] { return journal(*host_).has("RpcDecir 1 conduce"); }));
+  id->removeClientAuthority();
+  ASSERT_TRUE(pump([&] { return !byNetId(*a_, botId)->isOwned(); }));
+  // An old driver's late command is dropped quietly.
+  byNetId(*a_, botId)->command(&Jugador::CmdDecir, 3, std::string("tarde"));
+  ASSERT_TRUE(pump([&] { return logged("dropped CmdDecir").size() >= 2; }));
+  settle();
+  EXPECT_FALSE(journal(*host_).has("RpcDecir 2 no"));
+  EXPECT_FALSE(journal(*host_).has("tarde"));
+}
+
+TEST_F(MultiPeerTest, SceneChangeKeepsPlayersAndMatchesSceneObjects) {
+  hostAndTwoClients();
+  GameObject* bot = host_->instantiate(host_->loadTemplate("bot"));
+  ASSERT_TRUE(net(*host_).spawn(*bot));
+  const std::uint32_t botId = bot->getComponent<NetworkIdentity>()->netId();
+  ASSERT_TRUE(pump([&] { return byNetId(*b_, botId) != nullptr; }));
+  const std::set<std::uint32_t> playersBefore = {1, 2, 3};
+  const int startsBefore = static_cast<int>(std::count_if(journal(*a_).lines.begin(), journal(*a_).lines.end(),
+                                                         [](auto& l) { return l.rfind("Start player", 0) == 0; }));
+  manager(*host_).serverChangeScene("mapa");
+  auto torreta = [](World& w) -> NetworkIdentity* {
+    GameObject* go = w.find("torreta");
+    auto* id = go ? go->getComponent<NetworkIdentity>() : nullptr;
+    return id && id->netId() != 0 ? id : nullptr;
+  };
+  ASSERT_TRUE(pump([&] { return torreta(*host_) && torreta(*a_) && torreta(*b_); }));
+  for (World* w : {host_, a_, b_}) {
+    SCOPED_TRACE(w->peer());
+    EXPECT_EQ(w->activeSceneName(), "mapa");
+    EXPECT_EQ(torreta(*w)->netId(), torreta(*host_)->netId());
+    std::set<std::uint32_t> ps;
+    for (auto* p : players(*w)) ps.insert(p->netId());
+    EXPECT_EQ(ps, playersBefore);
+    EXPECT_FALSE(net(*w).find(botId));  // the waiting room's bot went with its scene
+  }
+  EXPECT_FALSE(torreta(*a_)->isServer());
+  EXPECT_TRUE(torreta(*host_)->isServer());
+  settle();
+  const int startsAfter = static_cast<int>(std::count_if(journal(*a_).lines.begin(), journal(*a_).lines.end(),
+                                                        [](auto& l) { return l.rfind("Start player", 0) == 0; }));
+  EXPECT_EQ(startsAfter, startsBefore);  // player objects are not started again
+  // Client calls reach the scene object on every peer.
+  auto* t = torreta(*host_)->gameObject().getComponent<Jugador>();
+  t->command(&Jugador::CmdDecir, 4, std::string("gira"));
+  const std::string rpc = "RpcDecir 4 gira on " + std::to_string(t->netId());
+  ASSERT_TRUE(pump([&] { return journal(*a_).has(rpc) && journal(*b_).has(rpc); }));
+}
+
+TEST_F(MultiPeerTest, TransformsFollowTheirAuthority) {
+  hostAndTwoClients();
+  Jugador* mine = localPlayer(*a_);
+  const std::uint32_t id = mine->netId();
+  mine->transform().setPositionAndRotation(Vec3(4, 0, -2), glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
+  auto near = [&](World& w) {
+    Jugador* c = byNetId(w, id);
+    return c && glm::distance(c->transform().position(), Vec3(4, 0, -2)) < 0.01f;
+  };
+  ASSERT_TRUE(pump([&] { return near(*host_) && near(*b_); }));
+  EXPECT_GT(std::abs(glm::dot(byNetId(*b_, id)->transform().rotation(),
+                              glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)))), 0.9999f);
+  // Nobody else can move it: what B does to its copy never reaches the host.
+  byNetId(*b_, id)->transform().setPosition(Vec3(50, 0, 0));
+  settle(30);
+  EXPECT_TRUE(near(*host_));
+  // A server-moved bot reaches the clients.
+  GameObject* bot = host_->instantiate(host_->loadTemplate("bot"));
+  ASSERT_TRUE(net(*host_).spawn(*bot));
+  const std::uint32_t botId = bot->getComponent<NetworkIdentity>()->netId();
+  bot->transform().setPosition(Vec3(-3, 1, 8));
+  ASSERT_TRUE(pump([&] {
+    Jugador* c = byNetId(*b_, botId);
+    return c && glm::distance(c->transform().position(), Vec3(-3, 1, 8)) < 0.01f;
+  }));
+}
+
+TEST_F(MultiPeerTest, LeavingAndLosingAreSeenOnBothSides) {
+  hostAndTwoClients();
+  const std::uint32_t aPlayer = localPlayer(*a_)->netId();
+  // A leaves on its own: no error; its player object disappears everywhere.
+  manager(*a_).stopClient();
+  ASSERT_TRUE(pump([&] { return !byNetId(*host_, aPlayer) && !byNetId(*b_, aPlayer); }));
+  EXPECT_TRUE(journal(*host_).has("OnServerDisconnect"));
+  ASSERT_TRUE(pump([&] { return a_->activeSceneName() == "menu"; }));
+  EXPECT_TRUE(net(*a_).spawned().empty());
+  // The host falls silent: B loses it with an error, and goes back to the menu.
+  frozen_.insert(host_);
+  ASSERT_TRUE(pump([&] { return journal(*b_).has("OnClientDisconnect"); }, 10000));
+  EXPECT_TRUE(journal(*b_).has("OnClientDisconnect Timeout"));
+  ASSERT_TRUE(pump([&] { return b_->activeSceneName() == "menu"; }));
+  EXPECT_TRUE(players(*b_).empty());
+}
+
+TEST_F(MultiPeerTest, AClientThatVanishesIsDroppedByTheHost) {
+  hostAndTwoClients();
+  const std::uint32_t bPlayer = localPlayer(*b_)->netId();
+  frozen_.insert(b_);
+  ASSERT_TRUE(pump([&] { return !byNetId(*host_, bPlayer) && !byNetId(*a_, bPlayer); }, 10000));
+  EXPECT_FALSE(logged("Timeout").empty());
+}
+
+TEST_F(MultiPeerTest, ConnectingToNobodyReportsTheError) {
+  World& lone = makePeer(2, "127.0.0.2");
+  ASSERT_TRUE(manager(lone).startClient());
+  ASSERT_TRUE(pump([&] { return journal(lone).has("OnClientDisconnect"); }, 10000));
+  EXPECT_TRUE(journal(lone).has("OnClientDisconnect ConnectFailed"));
+  EXPECT_EQ(net(lone).mode(), NetworkSystem::Mode::Offline);
+  // Bad addresses are refused up front.
+  manager(lone).networkAddress = "no.such.host";
+  EXPECT_FALSE(manager(lone).startClient());
+}
+
+TEST_F(MultiPeerTest, TheNetCommandPrintsRoleConnectionsAndObjects) {
+  hostAndTwoClients();
+  const std::size_t before = sink_->lines.size();
+  ASSERT_TRUE(host_->service<Console>().execute("net"));
+  std::string out;
+  for (std::size_t i = before; i < sink_->lines.size(); ++i) out += sink_->lines[i] + "\n";
+  EXPECT_NE(out.find("role host"), std::string::npos) << out;
+  EXPECT_NE(out.find("port " + std::to_string(port_)), std::string::npos) << out;
+  EXPECT_NE(out.find("127.0.0.2"), std::string::npos) << out;
+  EXPECT_NE(out.find("127.0.0.3"), std::string::npos) << out;
+  EXPECT_NE(out.find("object 1 player owner 0"), std::string::npos) << out;
+  EXPECT_TRUE(a_->service<Console>().execute("netsim loss=5 delay=10"));
+  EXPECT_EQ(net(*a_).faults().lossPercent, 5.0f);
+  EXPECT_FALSE(a_->service<Console>().execute("netsim loss=500"));
+}
+
+}  // namespace
