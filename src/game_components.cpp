@@ -18,8 +18,15 @@
 #include "match/salaEspera.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
+#include "player/CameraMovement.hpp"
 #include "player/DeshabilitarComponentes.hpp"
+#include "player/FloatingJoystick.hpp"
+#include "player/Joystick.hpp"
+#include "player/PropulsorJugador.hpp"
 #include "player/Radar.hpp"
+#include "player/VidaJugador.hpp"
+#include "player/comandosJugador.hpp"
+#include "player/correrUI.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
 #include "ui/horizontalSelector.hpp"
@@ -44,9 +51,13 @@ void registerGameComponents(ComponentRegistry& registry) {
       .add<ValidarConexion>()
       .add<EventoAlCargarEscena>();
   registry.add<DeshabilitarComponentes>().add<Radar>();
+  registry.add<VidaJugador>().add<CameraMovement>().add<PropulsorJugador>().add<correrUI>().add<Joystick>().add<FloatingJoystick>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
 }
 
-void setupGame(World& world) { registrarComandosPartida(world); }
+void setupGame(World& world) {
+  registrarComandosPartida(world);
+  registrarComandosJugador(world);
+}
 
 }  // namespace rf

@@ -45,6 +45,9 @@ public:
 
   // The attacker's side: sends the damage through this (the attacker's own) player object.
   void RecivirDaño(std::uint32_t netIdEmisor, std::uint32_t netIdReceptor, std::int32_t daño);
+  // The `hurt` console command: damage from this (the sender's own) player, on the networked
+  // path, honoured only by a host started with --cheats.
+  void DañoTrampa(std::uint32_t netIdReceptor, std::int32_t daño);
   // Applies damage when this is the local player (and it may be hurt now).
   void RecivirDañoLocal(std::uint32_t netIdEmisor, std::int32_t daño);
   void Ensordecer();
@@ -106,7 +109,6 @@ private:
   void RpcRecivirDaño(std::uint32_t emisor, std::uint32_t netId, std::int32_t daño);
   void CmdCharacterControllerState(bool estado);
   void RpcCharacterControllerState(bool estado);
-  // The `hurt` console command: honoured only by a host started with --cheats.
   void CmdDañoTrampa(std::uint32_t receptor, std::int32_t daño);
 
   void Morir();
