@@ -13,6 +13,8 @@
 #include "platform/net/network_manager.hpp"
 #include "platform/net/network_system.hpp"
 #include "platform/net/network_transform.hpp"
+#include "platform/nav/nav_components.hpp"
+#include "platform/physics/physics_components.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/render/render_module.hpp"
 #include "platform/tween/tween_service.hpp"
@@ -27,6 +29,8 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registerInputComponents(registry);
   registerRenderComponents(registry);
   registry.add<NetworkManager>().add<NetworkIdentity>().add<NetworkTransform>().add<NetworkDiscovery>();
+  addPhysicsComponents(registry);
+  addNavigationComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
@@ -39,6 +43,8 @@ void setupPlatformServices(World& world) {
   setupInput(world);
   setupRenderServices(world);
   world.service<NetworkSystem>();
+  world.service<Physics>();
+  world.service<Navigation>();
 }
 
 }  // namespace rf

@@ -1,0 +1,71 @@
+// Collider: the base of every shape component (box, sphere, capsule, mesh) and of the character
+// controller. It joins its world's physics while it is enabled on an active object.
+//
+// Contract:
+// - A solid collider under a Rigidbody (on its object or an ancestor, up to the next rigid body)
+//   is part of that body; any other collider is its own body: static when nothing above it
+//   moves by itself, else a kinematic body following its transform (sharing the group of the
+//   rigid body or controller above it, so that it never touches them).
+// - Size fields, isTrigger, the object's layer, scale and pose may change at any time; the
+//   physics takes them over at its next step (or at Physics::syncTransforms()).
+// - Disabling, deactivating or destroying it takes it out at once and silently: no exit
+//   callback is sent for it.
+#pragma once
+
+#include "platform/core/component.hpp"
+#include "platform/physics/contact.hpp"
+#include "platform/physics/physics_types.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace rf {
+
+class Physics;
+class Rigidbody;
+class CharacterController;
+
+class Collider : public Component {
+public:
+  static constexpr const char* kTypeName = "Collider";
+  static void describe(TypeBuilder<Collider>& b) { b.field("isTrigger", &Collider::isTrigger); }
+
+  bool isTrigger = false;  // reports overlaps and never pushes or is pushed
+
+  // The rigid body this collider belongs to or rides on, if any.
+  Rigidbody* attachedRigidbody() const;
+  // The point of this collider nearest to `point` (the point itself when inside).
+  Vec3 closestPoint(const Vec3& point) const;
+
+  // The shape in the collider's own frame at the given scale; none for a shape the physics
+  // builds itself (the character controller).
+  virtual std::optional<ShapeDesc> shape(const Vec3& scale) const = 0;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+private:
+  friend class Physics;
+  // How the physics holds this collider.
+  enum class Kind { None, Static, Follower, Member, Controller };
+  struct Binding {
+    Physics* physics = nullptr;       // set while registered
+    std::size_t index = 0;            // in the physics' collider list
+    Kind kind = Kind::None;
+    BodyId body = 0;                  // its own body, or its rigid body's
+    int shapeIndex = 0;
+    Rigidbody* rigidbody = nullptr;   // owner when a member or follower of one
+    CharacterController* controller = nullptr;  // owner when a follower of one
+    std::uint64_t signature = 0;      // of the transform chain last seen
+    std::optional<ShapeDesc> applied; // shape last handed to the physics
+    Vec3 scale{1, 1, 1};
+    int layer = 0;
+    bool trigger = false;
+    Vec3 relPosition{0, 0, 0};        // pose relative to its rigid body, when a member
+    Quat relRotation{1, 0, 0, 0};
+  };
+  Binding bind_;
+};
+
+}  // namespace rf

@@ -1,0 +1,143 @@
+// Physics: the per-world physics service. It keeps the colliders, rigid bodies and character
+// controllers of its world in a PhysicsWorld, steps it at every fixed step, writes moving bodies
+// back to their objects, calls the contact callbacks, and answers scene queries.
+//
+// Contract:
+// - fixedStep(dt): take over what changed on the objects (poses, scales, layers, sizes, flags),
+//   step the simulation, write dynamic bodies' poses to their objects, then call OnTriggerEnter /
+//   OnTriggerStay / OnTriggerExit / OnCollisionEnter. The world then runs FixedUpdate.
+// - A contact callback goes to every component of each collider's object and, when the collider
+//   belongs to a rigid body on another object, to that object's components too; disabled
+//   components get them as well. Callbacks for a collider that was taken out earlier in the same
+//   delivery are not made.
+// - Queries see the objects as of the last step (or syncTransforms()); ray and line casts skip
+//   layer 2 unless given a mask; overlaps see every layer; none sees triggers unless asked.
+// - Layer names: 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI", others as
+//   the game names them.
+#pragma once
+
+#include "platform/core/service.hpp"
+#include "platform/physics/contact.hpp"
+#include "platform/physics/character_motor.hpp"
+#include "platform/physics/physics_world.hpp"
+
+#include <array>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rf {
+
+class Collider;
+class Rigidbody;
+class CharacterController;
+class GameObject;
+class Transform;
+
+inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+
+class Physics : public Service {
+public:
+  explicit Physics(World& world);
+  ~Physics() override;
+
+  PhysicsWorld& bodies() { return bodies_; }
+  const PhysicsWorld& bodies() const { return bodies_; }
+
+  Vec3 gravity() const { return bodies_.gravity(); }
+  void setGravity(const Vec3& g) { bodies_.setGravity(g); }
+
+  // Layers.
+  void ignoreLayerCollision(int a, int b, bool ignore = true) { bodies_.setLayerCollision(a, b, !ignore); }
+  bool getIgnoreLayerCollision(int a, int b) const { return !bodies_.layersCollide(a, b); }
+  int nameToLayer(std::string_view name) const;  // -1 when unknown
+  std::string layerToName(int layer) const;      // "" when unnamed
+  void setLayerName(int layer, std::string name);
+  LayerMask getMask(std::initializer_list<std::string_view> names) const;
+
+  // Queries.
+  std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kUnlimited,
+                                    LayerMask mask = kDefaultRaycastLayers,
+                                    QueryTriggers triggers = QueryTriggers::Ignore) const;
+  std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kUnlimited,
+                                     LayerMask mask = kDefaultRaycastLayers,
+                                     QueryTriggers triggers = QueryTriggers::Ignore) const;
+  std::optional<RaycastHit> linecast(const Vec3& from, const Vec3& to, LayerMask mask = kDefaultRaycastLayers,
+                                     QueryTriggers triggers = QueryTriggers::Ignore) const;
+  std::optional<RaycastHit> sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                                       float maxDistance = kUnlimited, LayerMask mask = kDefaultRaycastLayers,
+                                       QueryTriggers triggers = QueryTriggers::Ignore) const;
+  std::vector<Collider*> overlapSphere(const Vec3& center, float radius, LayerMask mask = kAllLayers,
+                                       QueryTriggers triggers = QueryTriggers::Ignore) const;
+  // Takes over object changes now instead of at the next step.
+  void syncTransforms();
+
+  // The solid static colliders (those that never move by themselves) as world triangles, for
+  // building navigation meshes.
+  TriangleMesh staticGeometry(LayerMask layers = kAllLayers) const;
+
+  // Triangles of assets/meshes/NAME.obj, read once per world; null (logged) when the name or
+  // the file is refused.
+  std::shared_ptr<const TriangleMesh> mesh(const std::string& name);
+
+  std::size_t colliderCount() const { return colliders_.size(); }
+
+  void fixedStep(float dt) override;
+
+  // For the components.
+  void add(Collider& c);
+  void remove(Collider& c);
+  void add(Rigidbody& rb);
+  void remove(Rigidbody& rb);
+  Collider* colliderOf(const ShapeRef& ref) const;
+  // Hands a rigid body's fields to its body (its setters call it for an immediate effect).
+  void applySettings(Rigidbody& rb);
+  // Contact callbacks of a controller's move.
+  void deliverControllerHits(CharacterController& cc, const std::vector<CharacterHit>& hits);
+
+private:
+  void addConsole();
+  void sync();
+  void syncRigidbody(Rigidbody& rb);
+  void syncCollider(Collider& c);
+  void syncController(CharacterController& cc);
+  void writeBack();
+  void deliver();
+  // Puts a collider where it belongs (own body, a rigid body's shape, a controller's motor).
+  void bind(Collider& c);
+  void unbind(Collider& c);
+  void rebind(Collider& c) {
+    unbind(c);
+    bind(c);
+  }
+  // Colliders at or below `go` find their owners again (a rigid body came or went).
+  void rebindBelow(GameObject& go);
+  void rebuildShapes(Rigidbody& rb);
+  // The nearest registered rigid body or controller at or above a collider (a controller does
+  // not own itself; a rigid body wins over a controller on the same object).
+  struct Owners {
+    Rigidbody* rigidbody = nullptr;
+    CharacterController* controller = nullptr;
+  };
+  Owners ownersOf(const Collider& c) const;
+  std::uint32_t newGroup() { return nextGroup_++; }
+  RaycastHit toHit(const BodyHit& h) const;
+
+  PhysicsWorld bodies_;
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> rigidbodies_;
+  std::vector<CharacterController*> controllers_;
+  std::uint32_t nextGroup_ = 1;
+  std::array<std::string, kLayerCount> layerNames_;
+  std::map<std::string, std::shared_ptr<const TriangleMesh>, std::less<>> meshes_;
+};
+
+// A transform chain's identity and versions: it changes whenever the object or any ancestor is
+// moved, rotated, scaled or reparented.
+std::uint64_t transformSignature(const Transform& t);
+
+}  // namespace rf
