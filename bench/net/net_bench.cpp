@@ -9,14 +9,12 @@
 #include "platform/net/network_manager.hpp"
 #include "platform/net/network_system.hpp"
 #include "platform/net/network_transform.hpp"
+#include "platform/net/net_test_util.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace rf;
@@ -49,18 +47,6 @@ public:
   void RpcRotar(Vec3) {}
 };
 
-std::uint16_t freePort() {
-  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
 // A host with one client connected, both in the waiting room with their player objects.
 class Match {
 public:
@@ -69,7 +55,7 @@ public:
     std::filesystem::create_directories(dir_ / "scenes");
     std::filesystem::create_directories(dir_ / "templates");
     registry_.add<NetworkManager>().add<NetworkIdentity>().add<NetworkTransform>().add<Movil>();
-    const std::uint16_t port = freePort();
+    const std::uint16_t port = net::test::freeUdpPort();
     write("templates/player.json", R"({"name": "player", "components": [{"type": "NetworkIdentity"},
         {"type": "NetworkTransform"}, {"type": "Movil"}]})");
     write("templates/movil.json", R"({"name": "movil", "components": [{"type": "NetworkIdentity"},

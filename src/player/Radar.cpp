@@ -8,7 +8,7 @@ namespace rf {
 
 void Radar::Start() {
   if (!isLocalPlayer()) return;
-  if (auto* minimapa = world().findObjectOfType<MinimapController>()) {
+  if (auto* minimapa = world().findObjectOfType<MinimapController>(true)) {
     Transform* root = transform().find("root");
     minimapa->setPlayer(gameObject(), root ? root->gameObject() : gameObject());
   }

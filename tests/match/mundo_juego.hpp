@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <fstream>
@@ -103,13 +104,51 @@ inline std::vector<std::string> escenasDelJuego() {
 struct MundoMenu : MundoJuego {
   // `antes` runs before the menu loads (preferences a previous run left, say).
   explicit MundoMenu(int peer = 1, std::map<std::string, std::string> settings = {},
-                     const std::function<void(World&)>& antes = {})
-      : MundoJuego(REFRIEGA_ASSETS, peer, std::move(settings)) {
+                     const std::function<void(World&)>& antes = {}, std::string assets = REFRIEGA_ASSETS)
+      : MundoJuego(std::move(assets), peer, std::move(settings)) {
     if (antes) antes(world);
     world.setBuildScenes(escenasDelJuego());
     EXPECT_TRUE(world.loadSceneNow("menu"));
     run(1);
   }
+};
+
+// Peers of one match as worlds of this process, stepped in turn; the network is ENet on
+// loopback, so each test gives its host an address of its own (127.0.0.X) and tests may run
+// side by side.
+class Pares {
+public:
+  explicit Pares(std::string assets = REFRIEGA_ASSETS) : assets_(std::move(assets)) {}
+
+  MundoMenu& nuevo(const std::string& ip, std::map<std::string, std::string> settings = {}) {
+    settings["ip"] = ip;
+    mundos.push_back(
+        std::make_unique<MundoMenu>(static_cast<int>(mundos.size()) + 1, std::move(settings), nullptr, assets_));
+    return *mundos.back();
+  }
+  MundoMenu& operator[](std::size_t i) { return *mundos.at(i); }
+  // Steps every world until `cond` holds; bounded by frames and by real time.
+  template <class F>
+  bool hasta(F&& cond, int frames = 3000) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; i < frames; ++i) {
+      if (cond()) return true;
+      if (std::chrono::steady_clock::now() > limite) return false;
+      for (auto& m : mundos) m->world.step(1.0f / 60);
+    }
+    return cond();
+  }
+  template <class F>
+  bool todos(F&& cond) {
+    for (auto& m : mundos)
+      if (!cond(*m)) return false;
+    return true;
+  }
+
+  std::vector<std::unique_ptr<MundoMenu>> mundos;
+
+private:
+  std::string assets_;
 };
 
 }  // namespace rf::prueba

@@ -3,6 +3,10 @@
 #include "match/AdministradorRed.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
 #include "mundo_juego.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/post_process_volume.hpp"
 #include "platform/ui/dropdown.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -20,11 +24,9 @@ protected:
   SalaEspera() {
     red = m.world.findObjectOfType<AdministradorRed>(true);
     partida = m.world.findObjectOfType<ControladorPartidaGlobal>(true);
-    // The waiting room as a host sees it, with a local player object standing in.
-    m.world.loadScene("salaEspera");
-    m.run(2);
-    red->jugador = m.world.createGameObject("jugador");
-    m.world.dontDestroyOnLoad(*red->jugador);
+    // The waiting room as a host playing alone sees it.
+    red->StartHostGameAlone();
+    EXPECT_TRUE(m.runUntil([&] { return m.world.activeSceneName() == "salaEspera" && red->jugador; }, 3));
   }
   Dropdown& desplegable(const char* nombre) { return *m.at(kSala + nombre)->getComponent<Dropdown>(); }
   horizontalSelector& bots() { return *m.at(kSala + "horizontalSelector")->getComponent<horizontalSelector>(); }
@@ -151,8 +153,7 @@ TEST_F(SalaEspera, PressingStartAgainCancels) {
 }
 
 TEST_F(SalaEspera, WithoutALocalPlayerThePanelShowsButNeverCounts) {
-  m.world.destroy(red->jugador.get());
-  m.run(1);
+  red->jugador = nullptr;
   red->AsignarEscenaSeleccionada("hangar");
   red->CambiarEscena();
   m.run(360);
@@ -215,13 +216,87 @@ TEST_F(SalaEspera, AMapLoadLogsTheModeAndHidesTheMenuAfterFiveSeconds) {
 }
 
 TEST_F(SalaEspera, ThePlayersQueueForTheSpectatorViewSkipsTheLocalPlayer) {
-  red->jugador->setTag("jugador");
   for (const char* n : {"otro1", "otro2"}) m.world.createGameObject(n)->setTag("jugador");
   red->asignarJugadoresExceptoDuenio();
   ASSERT_EQ(red->jugadoresExceptoDuenio.size(), 2u);
   EXPECT_EQ(m.count("] otro1"), 1);
   red->asignarJugadoresExceptoDuenio();  // appends, never empties first
   EXPECT_EQ(red->jugadoresExceptoDuenio.size(), 4u);
+}
+
+TEST(CalidadMinima, MapsLoadWithoutLightsOrScreenEffects) {
+  for (int nivel : {0, 1}) {
+    MundoMenu m(1, {{"quality", std::to_string(nivel)}});
+    for (const char* mapa : {"hangar", "BattleRoyale", "fabrica"}) {
+      SCOPED_TRACE(std::string(mapa) + " at quality " + std::to_string(nivel));
+      m.world.loadScene(mapa);
+      m.run(2);
+      const bool sinLuces = m.world.findObjectsOfType<Light>(true).empty();
+      const bool sinEfectos = m.world.findObjectsOfType<PostProcessVolume>(true).empty();
+      EXPECT_EQ(sinLuces, nivel == 0);
+      EXPECT_EQ(sinEfectos, nivel == 0);
+    }
+  }
+}
+
+// Other players' copies with their view cameras off, as the per-peer set-up leaves them.
+class Espectador : public SalaEspera {
+protected:
+  GameObject* otro(const char* nombre) {
+    GameObject* go = m.world.createGameObject(nombre);
+    go->setTag("jugador");
+    m.world.createGameObject("cuerpo", &go->transform());
+    GameObject* root = m.world.createGameObject("root", &go->transform());
+    GameObject* camara = m.world.createGameObject("camara", &root->transform());
+    camara->addComponent<Camera>()->setEnabled(false);
+    m.world.dontDestroyOnLoad(*go);
+    return go;
+  }
+  void tocar() {
+    Input& input = m.world.service<Input>();
+    input.touchBegan(5, {10, 10});
+    m.run(1);
+    input.touchEnded(5, {10, 10});
+    m.run(1);
+  }
+  static bool mirando(GameObject* go) {
+    return go->transform().find("root/camara")->gameObject().getComponent<Camera>()->enabled();
+  }
+  static bool cuerpoVisible(GameObject* go) { return go->transform().find("cuerpo")->gameObject().activeSelf(); }
+};
+
+TEST_F(Espectador, AfterABattleRoyaleDeathEachTouchWatchesTheNextPlayer) {
+  GameObject* a = otro("a");
+  GameObject* b = otro("b");
+  partida->modoJuego = modosJuego::BattleRoyale;
+  m.world.loadScene("BattleRoyale");
+  m.run(2);
+  tocar();  // still playing: nothing
+  EXPECT_FALSE(mirando(a) || mirando(b));
+  partida->finPartida(false);
+  red->asignarJugadoresExceptoDuenio();
+  for (GameObject* esperado : {a, b, a, b}) {
+    tocar();
+    EXPECT_EQ(red->jugadorAnterior.get(), esperado);
+    EXPECT_TRUE(mirando(esperado));
+    EXPECT_FALSE(mirando(esperado == a ? b : a));
+    EXPECT_FALSE(cuerpoVisible(esperado));
+  }
+  m.world.destroyImmediate(a);  // a player who leaves drops out of the turn
+  tocar();
+  tocar();
+  EXPECT_EQ(red->jugadorAnterior.get(), b);
+}
+
+TEST_F(Espectador, InOtherModesTouchesAfterTheEndDoNothing) {
+  GameObject* a = otro("a");
+  m.world.loadScene("hangar");
+  m.run(2);
+  partida->finPartida(false);
+  red->asignarJugadoresExceptoDuenio();
+  tocar();
+  EXPECT_FALSE(mirando(a));
+  EXPECT_FALSE(red->jugadorAnterior);
 }
 
 }  // namespace

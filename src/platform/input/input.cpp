@@ -1,3 +1,4 @@
+// The input service: applying what was fed, frame by frame.
 #include "platform/input/input.hpp"
 
 #include "platform/core/world.hpp"
@@ -6,10 +7,13 @@
 #include "platform/ui/ui_service.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rf {
 
 namespace {
+
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 bool over(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
 
@@ -49,6 +53,7 @@ bool Input::heldBy(std::string_view name, std::string_view holder) const {
 }
 
 void Input::feed(Fed f) {
+  if (!finite(f.v)) return;  // a broken back end's event is dropped, not applied
   const bool button = f.kind == Fed::Press || f.kind == Fed::Release;
   if (button && inInputStage_ && applyButton(f)) return;
   fed_.push_back(std::move(f));
@@ -66,6 +71,7 @@ void Input::releaseButton(std::string_view name, std::string_view holder) {
 }
 
 void Input::feedTouch(Fed::Kind kind, int finger, Vec2 position) {
+  if (!finite(position)) return;
   if (kind == Fed::Began) fingersFed_.insert(finger);
   if (kind == Fed::Ended || kind == Fed::Cancelled) fingersFed_.erase(finger);
   feed({kind, finger, position, {}, {}});

@@ -1,3 +1,4 @@
+// Input console commands and the input lines of `get`.
 #include "platform/input/input_console.hpp"
 
 #include "platform/console/console.hpp"

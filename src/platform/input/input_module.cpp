@@ -1,3 +1,4 @@
+// Registration of the input components and service.
 #include "platform/input/input_module.hpp"
 
 #include "platform/core/component_type.hpp"

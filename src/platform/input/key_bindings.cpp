@@ -1,3 +1,4 @@
+// Key bindings: the desktop defaults and the bindings file.
 #include "platform/input/key_bindings.hpp"
 
 #include <nlohmann/json.hpp>

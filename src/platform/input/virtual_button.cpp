@@ -1,3 +1,4 @@
+// VirtualButton: fingers on it hold its virtual button.
 #include "platform/input/virtual_button.hpp"
 
 #include "platform/core/world.hpp"

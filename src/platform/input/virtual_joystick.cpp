@@ -1,3 +1,4 @@
+// VirtualJoystick: input from the finger or the key/console push, the ring and the handle.
 #include "platform/input/virtual_joystick.hpp"
 
 #include "platform/core/world.hpp"

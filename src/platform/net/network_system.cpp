@@ -89,11 +89,11 @@ bool NetworkSystem::releaseStaleSession(std::string& error) {
   return true;
 }
 
-bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnections,
-                                bool withLocalClient, std::string& error) {
+bool NetworkSystem::openSession(const std::function<bool(net::Session&, std::string&)>& start,
+                                std::string& error) {
   if (mode_ == Mode::Offline && !releaseStaleSession(error)) return false;
   if (mode_ != Mode::Offline) {
-    error = "the network is already running (" + std::string(mode_ == Mode::Client ? "client" : "server") + ")";
+    error = std::string("the network is already running as ") + (mode_ == Mode::Client ? "client" : "server");
     return false;
   }
   transport_ = factory_();
@@ -101,11 +101,16 @@ bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnecti
   session_ = std::make_unique<net::Session>(*transport_, [this](const std::string& l) { log(l); });
   for (int t = u8(NetMessage::SceneChange); t <= u8(NetMessage::Transform); ++t)
     session_->allow(static_cast<std::uint8_t>(t));
-  if (!session_->startServer(at, maxConnections, error)) {
-    session_.reset();
-    transport_.reset();
+  if (start(*session_, error)) return true;
+  session_.reset();
+  transport_.reset();
+  return false;
+}
+
+bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnections,
+                                bool withLocalClient, std::string& error) {
+  if (!openSession([&](net::Session& s, std::string& e) { return s.startServer(at, maxConnections, e); }, error))
     return false;
-  }
   mode_ = withLocalClient ? Mode::Host : Mode::Server;
   nextNetId_ = 1;
   peers_.clear();
@@ -115,21 +120,8 @@ bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnecti
 }
 
 bool NetworkSystem::startClient(const net::Endpoint& server, const net::Endpoint& local, std::string& error) {
-  if (mode_ == Mode::Offline && !releaseStaleSession(error)) return false;
-  if (mode_ != Mode::Offline) {
-    error = "the network is already running";
+  if (!openSession([&](net::Session& s, std::string& e) { return s.startClient(server, local, e); }, error))
     return false;
-  }
-  transport_ = factory_();
-  transport_->setFaults(faults_);
-  session_ = std::make_unique<net::Session>(*transport_, [this](const std::string& l) { log(l); });
-  for (int t = u8(NetMessage::SceneChange); t <= u8(NetMessage::Transform); ++t)
-    session_->allow(static_cast<std::uint8_t>(t));
-  if (!session_->startClient(server, local, error)) {
-    session_.reset();
-    transport_.reset();
-    return false;
-  }
   mode_ = Mode::Client;
   log("connecting to " + server.text());
   return true;
@@ -295,7 +287,12 @@ bool NetworkSystem::readSpawn(net::ByteReader& r) {
     }
   } else {
     if (!safeAssetName(asset)) return false;
-    Template t = world().loadTemplate(asset);
+    Template t;
+    try {
+      t = world().loadTemplate(asset);
+    } catch (const std::exception& e) {
+      log("spawn of '" + asset + "' ignored: " + e.what());
+    }
     GameObject* go = t ? world().instantiate(t, position, rotation) : nullptr;
     id = go ? go->getComponent<NetworkIdentity>() : nullptr;
     if (!id) {
@@ -402,6 +399,10 @@ void NetworkSystem::sceneUnloading(const std::string&) { unloading_ = true; }
 
 void NetworkSystem::sceneLoaded(const std::string& scene) {
   unloading_ = false;
+  guarded("scene loaded", [&] { afterSceneLoad(scene); });
+}
+
+void NetworkSystem::afterSceneLoad(const std::string& scene) {
   if (isServer()) {
     // Scene objects with an identity get their network ids in file order, the same on every peer.
     for (auto* id : world().findObjectsOfType<NetworkIdentity>(true))
@@ -586,6 +587,10 @@ void NetworkSystem::networkSend() {
 }
 
 void NetworkSystem::onPeerReady(ConnectionId id) {
+  guarded("client connect", [&] { peerConnected(id); });
+}
+
+void NetworkSystem::peerConnected(ConnectionId id) {
   if (mode_ == Mode::Client) {
     log("connected to the server");
     if (NetworkManager* m = manager()) m->OnClientConnect();
@@ -600,6 +605,10 @@ void NetworkSystem::onPeerReady(ConnectionId id) {
 }
 
 void NetworkSystem::onPeerClosed(ConnectionId id, net::NetError error, bool wasReady) {
+  guarded("disconnect", [&] { peerClosed(id, error, wasReady); });
+}
+
+void NetworkSystem::peerClosed(ConnectionId id, net::NetError error, bool wasReady) {
   if (mode_ == Mode::Client) {
     lostServer(error);
     return;
@@ -626,9 +635,25 @@ void NetworkSystem::lostServer(net::NetError error) {
   if (NetworkManager* m = manager()) m->OnClientDisconnect(error);
 }
 
+template <class F>
+void NetworkSystem::guarded(const char* where, F&& f) {
+  // Game code runs inside these (hooks, commands, client calls, callbacks); what it throws is
+  // reported like any callback's, and the network goes on.
+  try {
+    f();
+  } catch (...) {
+    world().reportException(where, std::current_exception());
+  }
+}
+
 bool NetworkSystem::onMessage(ConnectionId from, std::uint8_t type, net::ByteReader& r) {
   const auto t = static_cast<NetMessage>(type);
-  return mode_ == Mode::Client ? onClientMessage(t, r) : onServerMessage(from, t, r);
+  bool ok = true;
+  guarded("network message", [&] { ok = mode_ == Mode::Client ? onClientMessage(t, r) : onServerMessage(from, t, r); });
+  if (!r.ok()) return false;
+  // A handler that threw leaves its bytes unread; that's the game's fault, not the peer's.
+  if (ok && !r.atEnd()) r.sub(r.remaining());
+  return ok;
 }
 
 bool NetworkSystem::onServerMessage(ConnectionId from, NetMessage type, net::ByteReader& r) {

@@ -137,6 +137,12 @@ private:
   std::uint32_t allocateNetId();
   void log(const std::string& line) const;
   bool releaseStaleSession(std::string& error);
+  bool openSession(const std::function<bool(net::Session&, std::string&)>& start, std::string& error);
+  template <class F>
+  void guarded(const char* where, F&& f);
+  void peerConnected(net::ConnectionId id);
+  void peerClosed(net::ConnectionId id, net::NetError error, bool wasReady);
+  void afterSceneLoad(const std::string& scene);
 
   static constexpr std::uint32_t NetworkIdentity_kNoOwner = 0xffffffffu;
 

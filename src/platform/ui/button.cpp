@@ -1,3 +1,4 @@
+// Button: a click runs its listeners.
 #include "platform/ui/button.hpp"
 
 namespace rf {

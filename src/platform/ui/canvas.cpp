@@ -1,3 +1,4 @@
+// Canvas: the screen scaler and the placement of a root canvas over the screen.
 #include "platform/ui/canvas.hpp"
 
 #include "platform/core/world.hpp"

@@ -1,3 +1,4 @@
+// CanvasGroup and how nested groups add up.
 #include "platform/ui/canvas_group.hpp"
 
 #include <vector>
@@ -11,21 +12,20 @@ void CanvasGroup::describe(TypeBuilder<CanvasGroup>& b) {
       .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
-void applyGroups(const GameObject& go, GroupState& state) {
-  for (const CanvasGroup* g : go.getComponents<CanvasGroup>()) {
-    if (!g->enabled()) continue;
-    if (g->ignoreParentGroups) state = {};
-    state.alpha *= math::clamp01(g->alpha);
-    state.interactable = state.interactable && g->interactable;
-    state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
-  }
+void foldGroup(const CanvasGroup& g, GroupState& state) {
+  if (!g.enabled()) return;
+  if (g.ignoreParentGroups) state = {};
+  state.alpha *= math::clamp01(g.alpha);
+  state.interactable = state.interactable && g.interactable;
+  state.blocksRaycasts = state.blocksRaycasts && g.blocksRaycasts;
 }
 
 GroupState groupStateOf(const GameObject& go) {
   std::vector<const GameObject*> chain;
   for (const Transform* t = &go.transform(); t; t = t->parent()) chain.push_back(&t->gameObject());
   GroupState s;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) applyGroups(**it, s);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const CanvasGroup* g : (*it)->getComponents<CanvasGroup>()) foldGroup(*g, s);
   return s;
 }
 

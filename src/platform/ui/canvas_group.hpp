@@ -29,7 +29,7 @@ struct GroupState {
 };
 
 GroupState groupStateOf(const GameObject& go);
-// Folds the enabled groups on `go` itself into `state` (walks down a tree apply this per level).
-void applyGroups(const GameObject& go, GroupState& state);
+// Folds one group (when enabled) into the state of the groups above it.
+void foldGroup(const CanvasGroup& group, GroupState& state);
 
 }  // namespace rf

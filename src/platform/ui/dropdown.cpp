@@ -1,3 +1,4 @@
+// Dropdown: selection, options, and the list it opens.
 #include "platform/ui/dropdown.hpp"
 
 #include "platform/core/world.hpp"

@@ -1,7 +1,7 @@
+// Graphic: fields and colour fades.
 #include "platform/ui/graphic.hpp"
 
 #include "platform/core/world.hpp"
-#include "platform/ui/canvas_group.hpp"
 #include "platform/ui/ui_service.hpp"
 
 namespace rf {
@@ -12,12 +12,6 @@ void Graphic::describe(TypeBuilder<Graphic>& b) {
 
 void Graphic::crossFadeColor(const Color& target, float duration, bool ignoreTimeScale) {
   world().service<UiService>().crossFade(*this, target, duration, ignoreTimeScale);
-}
-
-Color Graphic::effectiveColor() const {
-  Color c = color;
-  c.a *= groupStateOf(gameObject()).alpha;
-  return c;
 }
 
 }  // namespace rf

@@ -16,8 +16,6 @@ public:
   // Moves `color` to `target` over `duration` seconds (real time when ignoreTimeScale), replacing
   // a fade in progress; 0 sets it at once.
   void crossFadeColor(const Color& target, float duration, bool ignoreTimeScale = false);
-  // The colour with the alpha of the canvas groups around the object applied.
-  Color effectiveColor() const;
 };
 
 }  // namespace rf

@@ -1,3 +1,4 @@
+// Image: fields and the names of its fill settings.
 #include "platform/ui/image.hpp"
 
 namespace rf {

@@ -1,3 +1,4 @@
+// Popup: its label and closing.
 #include "platform/ui/popup.hpp"
 
 #include "platform/core/world.hpp"

@@ -1,3 +1,4 @@
+// RectTransform: anchors against the parent rectangle, kept in step with the Transform.
 #include "platform/ui/rect_transform.hpp"
 
 #include "platform/core/world.hpp"
@@ -43,9 +44,14 @@ Vec2 RectTransform::anchorReference() const {
   return pr.min() + pr.size() * anchor;
 }
 
-Vec2 RectTransform::size() const {
+Vec2 RectTransform::computeSize() const {
   if (const Canvas* c = placingCanvas()) return c->size();
   return parentRect().size() * (anchorMax_ - anchorMin_) + sizeDelta_;
+}
+
+Vec2 RectTransform::size() const {
+  sync();
+  return size_;
 }
 
 void RectTransform::setSize(Vec2 s) {
@@ -68,6 +74,8 @@ void RectTransform::pull() const {
 }
 
 void RectTransform::push() const {
+  size_ = computeSize();
+  sizedUnder_ = transform().parent();
   if (!placingCanvas()) {
     const Vec2 target = anchorReference() + anchoredPosition_;
     const Vec3 lp = transform().localPosition();
@@ -79,15 +87,23 @@ void RectTransform::push() const {
 }
 
 void RectTransform::sync() const {
+  if (fresh()) {
+    pull();
+    return;
+  }
+  refresh();
+}
+
+void RectTransform::refresh() const {
   if (synced_) pull();
   push();
 }
 
-void RectTransform::syncChildren() const {
+void RectTransform::refreshChildren() const {
   for (Transform* ch : transform().children())
     if (const RectTransform* rt = ch->gameObject().getComponent<RectTransform>()) {
-      rt->sync();
-      rt->syncChildren();
+      rt->refresh();
+      rt->refreshChildren();
     }
 }
 
@@ -107,14 +123,15 @@ void RectTransform::setAnchoredPosition(Vec2 p) {
 void RectTransform::setSizeDelta(Vec2 s) {
   sync();
   sizeDelta_ = s;
-  syncChildren();
+  push();
+  refreshChildren();
 }
 
 void RectTransform::setPivot(Vec2 p) {
   sync();
   pivot_ = p;
   push();
-  syncChildren();
+  refreshChildren();
 }
 
 void RectTransform::setAnchors(Vec2 min, Vec2 max) {
@@ -122,7 +139,7 @@ void RectTransform::setAnchors(Vec2 min, Vec2 max) {
   anchorMin_ = min;
   anchorMax_ = max;
   push();
-  syncChildren();
+  refreshChildren();
 }
 
 std::array<Vec2, 4> RectTransform::screenCorners() const {
@@ -167,6 +184,8 @@ Vec2 RectTransform::screenToLocalPoint(Vec2 pixels) const {
 }
 
 bool RectTransform::containsScreenPoint(Vec2 pixels) const {
+  const Vec3 scale = transform().lossyScale();
+  if (scale.x == 0 || scale.y == 0) return false;  // flattened: it covers nothing
   const Vec2 local = screenToLocalPoint(pixels);
   return rect().contains(local);
 }

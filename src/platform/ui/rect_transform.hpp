@@ -59,11 +59,13 @@ public:
   // A screen point in this rectangle's own units, relative to the pivot.
   Vec2 screenToLocalPoint(Vec2 pixels) const;
 
-  // Brings the Transform up to date with the anchors (and the anchored position up to date with
-  // direct moves of the Transform); the UI service runs it for every UI object once a frame.
+  // Brings the anchored position up to date with direct moves of the Transform (and, the first
+  // time or after a change of parent, the Transform with the anchors). Every getter runs it.
   void sync() const;
-  // Same for this object's descendants, after its rectangle changed.
-  void syncChildren() const;
+  // Lays the rectangle out again against its parent's (after the parent's rectangle changed),
+  // then its descendants'.
+  void refresh() const;
+  void refreshChildren() const;
 
   void Awake() override;
 
@@ -71,6 +73,8 @@ private:
   const Canvas* placingCanvas() const;  // the root canvas on this very object, if any
   Rect parentRect() const;
   Vec2 anchorReference() const;
+  Vec2 computeSize() const;
+  bool fresh() const { return synced_ && sizedUnder_ == transform().parent(); }
   void pull() const;
   void push() const;
 
@@ -83,6 +87,10 @@ private:
   // something moved the Transform directly.
   mutable std::uint32_t syncedVersion_ = 0;
   mutable bool synced_ = false;
+  // The size as last laid out, and under which parent: parents lay their children out again
+  // whenever their own rectangle changes, so it stays right until the object changes parent.
+  mutable Vec2 size_{0, 0};
+  mutable const Transform* sizedUnder_ = nullptr;
 };
 
 }  // namespace rf

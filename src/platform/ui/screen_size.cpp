@@ -1,3 +1,4 @@
+// Reading the screen size setting.
 #include "platform/ui/screen_size.hpp"
 
 #include "platform/core/world.hpp"

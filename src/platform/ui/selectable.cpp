@@ -1,3 +1,4 @@
+// Selectable: whether a widget takes input now.
 #include "platform/ui/selectable.hpp"
 
 #include "platform/ui/canvas_group.hpp"

@@ -1,3 +1,4 @@
+// Slider: clamping, whole numbers, visuals and dragging.
 #include "platform/ui/slider.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Text: fields and alignment names.
 #include "platform/ui/text.hpp"
 
 namespace rf {

@@ -1,3 +1,4 @@
+// Toggle: state, notification and its on-graphic.
 #include "platform/ui/toggle.hpp"
 
 namespace rf {

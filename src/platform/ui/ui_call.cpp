@@ -1,3 +1,4 @@
+// Scene-bound calls: reading and checking them at load, running them.
 #include "platform/ui/ui_call.hpp"
 
 #include "platform/core/world.hpp"

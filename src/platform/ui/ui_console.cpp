@@ -1,3 +1,4 @@
+// UI console commands and the UI lines of `get`.
 #include "platform/ui/ui_console.hpp"
 
 #include "platform/console/console.hpp"

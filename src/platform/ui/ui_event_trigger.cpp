@@ -1,3 +1,4 @@
+// UiEventTrigger: scene calls run on a named UI event.
 #include "platform/ui/ui_event_trigger.hpp"
 
 #include "platform/core/world.hpp"

@@ -1,3 +1,4 @@
+// Registration of the UI components and services.
 #include "platform/ui/ui_module.hpp"
 
 #include "platform/core/component_type.hpp"

@@ -1,3 +1,4 @@
+// The UI service: layout, hit-testing, pointer events, clicks by path, colour fades.
 #include "platform/ui/ui_service.hpp"
 
 #include "platform/core/world.hpp"
@@ -29,24 +30,36 @@ UiVisibility uiVisibility(const GameObject& go) {
 
 void UiService::addCanvas(Canvas& canvas) {
   for (auto& c : canvases_)
-    if (c.get() == &canvas) return;
-  canvases_.emplace_back(&canvas);
+    if (c.canvas.get() == &canvas) return;
+  canvases_.push_back({Ref<Canvas>(&canvas), {-1, -1}});
 }
 
 void UiService::layout() {
   laidOutFrame_ = world().time().frameCount;
-  std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
-  const std::vector<Ref<Canvas>> canvases = canvases_;
-  for (const Ref<Canvas>& ref : canvases) {
-    const Canvas* c = ref.get();
+  laidOutFor_ = screenSize(world());
+  std::erase_if(canvases_, [](const Placed& c) { return !c.canvas; });
+  const std::vector<Placed> canvases = canvases_;
+  for (std::size_t i = 0; i < canvases.size(); ++i) {
+    const Canvas* c = canvases[i].canvas.get();
     if (!c || !c->isRootCanvas()) continue;
     c->place();
-    auto syncAll = [](GameObject& go) {
-      if (const RectTransform* rt = go.getComponent<RectTransform>()) rt->sync();
-    };
-    walkTree(c->gameObject(), syncAll);
+    // Rectangles follow their parents' changes as they happen; only a new canvas size (a new
+    // screen, a new scaler setting) lays a whole tree out again.
+    const Vec2 size = c->size();
+    if (size == canvases[i].size) continue;
+    for (Placed& p : canvases_)
+      if (p.canvas.get() == c) p.size = size;
+    if (const RectTransform* rt = c->getComponent<RectTransform>()) rt->refresh();
+    for (Transform* ch : c->transform().children())
+      if (const RectTransform* rt = ch->gameObject().getComponent<RectTransform>()) {
+        rt->refresh();
+        rt->refreshChildren();
+      }
   }
-  laidOutFor_ = screenSize(world());
+}
+
+void UiService::layOutOncePerFrame() {
+  if (laidOutFrame_ != world().time().frameCount || laidOutFor_ != screenSize(world())) layout();
 }
 
 void UiService::sceneLoaded(const std::string&) {
@@ -54,22 +67,22 @@ void UiService::sceneLoaded(const std::string&) {
   // the game reads of them before they show is right.
   walkWorld(world(), [](GameObject& go) {
     if (const Canvas* c = go.getComponent<Canvas>()) c->place();
-    if (const RectTransform* rt = go.getComponent<RectTransform>()) rt->sync();
+    if (const RectTransform* rt = go.getComponent<RectTransform>()) rt->refresh();
   });
   layout();
 }
 
 template <class F>
 void UiService::walkCanvases(F&& f) {
-  if (laidOutFrame_ != world().time().frameCount || laidOutFor_ != screenSize(world())) layout();
+  layOutOncePerFrame();
   struct Entry {
     const Canvas* canvas;
     std::size_t rootIndex;
   };
   std::vector<Entry> list;
   const auto& roots = world().roots();
-  for (const Ref<Canvas>& ref : canvases_) {
-    const Canvas* c = ref.get();
+  for (const Placed& p : canvases_) {
+    const Canvas* c = p.canvas.get();
     if (!c || !c->isRootCanvas() || !c->isActiveAndEnabled()) continue;
     const GameObject* root = &c->transform().root().gameObject();
     const std::size_t index =
@@ -81,17 +94,20 @@ void UiService::walkCanvases(F&& f) {
     return a.rootIndex < b.rootIndex;
   });
   for (const Entry& e : list) {
-    std::size_t order = 0;
     GameObject& top = e.canvas->gameObject();
     GroupState above;
     if (const Transform* p = top.transform().parent()) above = groupStateOf(p->gameObject());
     auto visit = [&](auto& self, GameObject& go, GroupState groups) -> void {
       if (!go.activeInHierarchy()) return;
-      if (&go != &top)
-        for (const Canvas* nested : go.getComponents<Canvas>())
-          if (!nested->enabled()) return;
-      applyGroups(go, groups);
-      f(go, groups, *e.canvas, e.rootIndex, order++);
+      const Graphic* target = nullptr;
+      for (const auto& comp : go.components()) {
+        const Component* c = comp.get();
+        if (c->destroyed()) continue;
+        if (const auto* nested = dynamic_cast<const Canvas*>(c); nested && &go != &top && !nested->enabled()) return;
+        if (const auto* g = dynamic_cast<const Graphic*>(c); g && !target && g->enabled()) target = g;
+        if (const auto* group = dynamic_cast<const CanvasGroup*>(c)) foldGroup(*group, groups);
+      }
+      f(go, groups, target);
       const std::vector<Transform*> children = go.transform().children();
       for (Transform* ch : children) self(self, ch->gameObject(), groups);
     };
@@ -99,17 +115,13 @@ void UiService::walkCanvases(F&& f) {
   }
 }
 
-std::vector<UiService::Hit> UiService::hitsAt(Vec2 screen) {
-  std::vector<Hit> hits;
-  walkCanvases([&](GameObject& go, const GroupState& groups, const Canvas& canvas, std::size_t rootIndex,
-                   std::size_t order) {
-    if (!groups.takesTouches()) return;
-    bool target = false;
-    for (const Graphic* g : go.getComponents<Graphic>()) target = target || (g->enabled() && g->raycastTarget);
-    if (!target) return;
+std::vector<GameObject*> UiService::raycastAll(Vec2 screen) {
+  std::vector<GameObject*> hits;
+  walkCanvases([&](GameObject& go, const GroupState& groups, const Graphic* graphic) {
+    if (!graphic || !graphic->raycastTarget || !groups.takesTouches()) return;
     const RectTransform* rt = go.getComponent<RectTransform>();
     if (!rt || !rt->containsScreenPoint(screen)) return;
-    hits.push_back({&go, canvas.sortingOrder, rootIndex, order});
+    hits.push_back(&go);
   });
   // Walked bottom-up; the last is on top.
   std::reverse(hits.begin(), hits.end());
@@ -117,19 +129,13 @@ std::vector<UiService::Hit> UiService::hitsAt(Vec2 screen) {
 }
 
 GameObject* UiService::raycast(Vec2 screen) {
-  const std::vector<Hit> hits = hitsAt(screen);
-  return hits.empty() ? nullptr : hits.front().go;
-}
-
-std::vector<GameObject*> UiService::raycastAll(Vec2 screen) {
-  std::vector<GameObject*> out;
-  for (const Hit& h : hitsAt(screen)) out.push_back(h.go);
-  return out;
+  const std::vector<GameObject*> hits = raycastAll(screen);
+  return hits.empty() ? nullptr : hits.front();
 }
 
 void UiService::forEachVisibleGraphic(const std::function<void(Graphic&, float)>& fn) {
-  walkCanvases([&](GameObject& go, const GroupState& groups, const Canvas&, std::size_t, std::size_t) {
-    if (groups.alpha <= 0) return;
+  walkCanvases([&](GameObject& go, const GroupState& groups, const Graphic* graphic) {
+    if (!graphic || groups.alpha <= 0) return;
     for (Graphic* g : go.getComponents<Graphic>())
       if (g->enabled()) fn(*g, groups.alpha);
   });
@@ -156,7 +162,7 @@ bool UiService::deliver(GameObject* go, F&& f) {
 }
 
 void UiService::processTouches(const std::vector<Touch>& touches) {
-  if (laidOutFrame_ != world().time().frameCount) layout();
+  layOutOncePerFrame();
   // A press whose finger is gone without ending (the back end lost it) is cancelled.
   std::vector<Touch> lost;
   for (const Press& p : presses_) {

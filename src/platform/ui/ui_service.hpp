@@ -39,8 +39,8 @@ public:
   explicit UiService(World& world) : Service(world) {}
 
   void addCanvas(Canvas& canvas);
-  // Places every canvas over the screen and brings every rectangle up to date (once a frame,
-  // and after a scene load).
+  // Places every canvas over the screen, laying a canvas's tree out again when its size changed
+  // (once a frame, and after a scene load).
   void layout();
 
   // The top-most object whose graphic takes touches at a screen point, or null.
@@ -59,7 +59,7 @@ public:
 
   void crossFade(Graphic& g, const Color& target, float duration, bool ignoreTimeScale);
 
-  void input() override { layout(); }
+  void input() override { layOutOncePerFrame(); }
   void lateFrame() override;
   void sceneLoaded(const std::string&) override;
 
@@ -77,22 +77,22 @@ private:
     float duration = 0, elapsed = 0;
     bool realTime = false;
   };
-  struct Hit {
-    GameObject* go;
-    int sortingOrder;
-    std::size_t rootIndex;
-    std::size_t order;
-  };
+  void layOutOncePerFrame();
+  // Visits every object of the enabled canvases from the bottom up, with its groups' state and
+  // its first enabled graphic (or null).
   template <class F>
   void walkCanvases(F&& f);
-  std::vector<Hit> hitsAt(Vec2 screen);
   void begin(const Touch& t);
   void move(const Touch& t);
   void end(const Touch& t, bool cancelled);
   template <class H, class F>
   bool deliver(GameObject* go, F&& f);
 
-  std::vector<Ref<Canvas>> canvases_;
+  struct Placed {
+    Ref<Canvas> canvas;
+    Vec2 size;  // the canvas size its tree was last laid out for
+  };
+  std::vector<Placed> canvases_;
   std::vector<Press> presses_;
   std::vector<Fade> fades_;
   ScreenSize laidOutFor_{0, 0};

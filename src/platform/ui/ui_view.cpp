@@ -1,3 +1,4 @@
+// UiView: which events show it.
 #include "platform/ui/ui_view.hpp"
 
 #include <algorithm>

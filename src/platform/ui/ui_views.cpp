@@ -1,3 +1,4 @@
+// UI events switching views, listeners, and the popup queue.
 #include "platform/ui/ui_views.hpp"
 
 #include "platform/core/world.hpp"

@@ -6,9 +6,30 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
 namespace rf {
 
+namespace {
+
+// Mesa unloads its driver at exit with allocations still held, which LeakSanitizer then reports
+// as leaks of an unknown module; under the sanitizers the driver stays loaded, so they stay
+// reachable and out of the report.
+void keepGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+  for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                          "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so", "libEGL_mesa.so.0",
+                          "libGLX_mesa.so.0"})
+    dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
+  keepGlDriverLoaded();
   // Touches arrive as touches; mouse events made up from them would press twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -6,6 +6,7 @@
 #include "platform/core/world.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/render/screen.hpp"
+#include "platform/render/sprite_pictures.hpp"
 #include "platform/window/sdl_audio_device.hpp"
 
 #include <cstdlib>
@@ -15,6 +16,7 @@ namespace rf {
 
 std::unique_ptr<WindowClient> WindowClient::open(World& world, const WindowClientOptions& options,
                                                  std::string& error) {
+  world.service<RenderSystem>();
   Screen& screen = world.service<Screen>();
   const bool sized = !world.setting("screen").empty();
   WindowOptions wo;
@@ -53,6 +55,12 @@ WindowClient::WindowClient(World& world, std::unique_ptr<Window> window, std::un
     shotFile_ = world.setting("screenshot-file");
   }
   window_->setTextInput(true);
+  renderer_->textures().setResolver([this](std::string_view name) {
+    std::string error;
+    render::Image image = render::spritePicture(world_.config().assetsDir, name, &error);
+    if (!error.empty()) world_.log().error("sprite: " + error);
+    return image;
+  });
   world.service<Console>().add({"screenshot", "screenshot FILE", "writes a PNG of the window", 1, 1, true,
                                 [this](const ConsoleArgs& args) { requestScreenshot(args[0]); }});
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace rf::test {
 namespace {
 
@@ -178,6 +180,8 @@ TEST(Touches, FingersKeepTheOrderTheyWentDownInAndCancelledOnesGo) {
   in.touchCancelled(5);
   in.touchMoved(9, {3, 3});   // never landed: ignored
   in.touchBegan(1500, {3, 3});  // not a real finger id: ignored
+  in.touchBegan(8, {NAN, 3});    // nor a position that is not a number
+  in.lookDrag({INFINITY, 0});
   t.step();
   EXPECT_EQ(in.getTouch(0).phase, TouchPhase::Canceled);
   t.step();

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +65,10 @@ public:
     clientCall(&Jugador::RpcDecir, v, texto);
   }
   void CmdPuntos(std::int32_t v) { setSyncVar(&Jugador::puntos, v); }
-  void RpcDecir(std::int32_t v, std::string texto) { note("RpcDecir " + std::to_string(v) + " " + texto + tag()); }
+  void RpcDecir(std::int32_t v, std::string texto) {
+    if (texto == "falla") throw std::runtime_error("RpcDecir falla");
+    note("RpcDecir " + std::to_string(v) + " " + texto + tag());
+  }
   void OnPuntos(int v) { note("OnPuntos " + std::to_string(v) + tag()); }
   void OnEquipado(bool v) { note(std::string("OnEquipado ") + (v ? "1" : "0") + tag()); }
   void OnDuenio(std::uint32_t v) { note("OnDuenio " + std::to_string(v) + tag()); }

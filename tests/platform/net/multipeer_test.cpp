@@ -89,6 +89,17 @@ TEST_F(MultiPeerTest, CommandsGoOnlyThroughOwnedObjectsAndClientCallsReachEveryC
   EXPECT_EQ(logged("dropped CmdDecir").size(), 1u);
 }
 
+TEST_F(MultiPeerTest, AThrowingHandlerIsReportedAndTheConnectionGoesOn) {
+  hostAndTwoClients();
+  Jugador* mine = localPlayer(*a_);
+  mine->command(&Jugador::CmdDecir, 1, std::string("falla"));
+  mine->command(&Jugador::CmdDecir, 2, std::string("sigue"));
+  const std::string next = "RpcDecir 2 sigue on " + std::to_string(mine->netId());
+  ASSERT_TRUE(pump([&] { return journal(*a_).has(next) && journal(*b_).has(next); }));
+  EXPECT_FALSE(logged("RpcDecir falla").empty());
+  EXPECT_EQ(net(*b_).mode(), NetworkSystem::Mode::Client);
+}
+
 TEST_F(MultiPeerTest, HooksRunAtWriteTimeOnTheHostAndInDeclarationOrderOnClients) {
   hostAndTwoClients();
   Jugador* p = byNetId(*host_, localPlayer(*a_)->netId());

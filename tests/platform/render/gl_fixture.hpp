@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -28,21 +27,11 @@ inline float colorDistance(const Color& a, const Color& b) {
 #define EXPECT_COLOR_NEAR(actual, expected, tol) \
   EXPECT_LE(::rf::colorDistance((actual), (expected)), (tol)) << "got " << (actual) << " want " << (expected)
 
-// Mesa unloads its driver at exit with allocations still held, which LeakSanitizer would report
-// as leaks of an unknown module; pinned in memory, they stay reachable and out of the report.
-inline void keepGlDriverLoaded() {
-  for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                          "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so", "libEGL_mesa.so.0",
-                          "libGLX_mesa.so.0"})
-    dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-}
-
 class GlTest : public ::testing::Test {
 protected:
   static constexpr int kWidth = 320, kHeight = 180;
 
   static void SetUpTestSuite() {
-    keepGlDriverLoaded();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
     window() = Window::open({.title = "test", .width = kWidth, .height = kHeight, .resizable = false,

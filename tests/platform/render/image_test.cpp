@@ -1,5 +1,6 @@
 // Images: bottom-up rows in memory, top-down in PNG files.
 #include "platform/render/image.hpp"
+#include "platform/render/sprite_pictures.hpp"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -54,6 +55,32 @@ TEST(Image, OutOfRangePixelsReadClearAndIgnoreWrites) {
   img.setPixel(2, 0, Color::red());
   EXPECT_EQ(img.pixel(5, 5), Color::clear());
   EXPECT_EQ(img.pixel(1, 1), Color::white());
+}
+
+TEST(SpritePictures, BuiltInShapesAndFilesByNameStayInsideTheSpritesFolder) {
+  Image circle = builtInShape("circle", 64);
+  EXPECT_EQ(circle.pixel(32, 32).a, 1.0f);
+  EXPECT_EQ(circle.pixel(1, 1).a, 0.0f);
+  Image ring = builtInShape("ring", 64);
+  EXPECT_EQ(ring.pixel(32, 32).a, 0.0f) << "a ring is open in the middle";
+  EXPECT_GT(ring.pixel(32, 60).a, 0.5f);
+  EXPECT_GT(builtInShape("check", 64).pixel(27, 17).a, 0.5f);
+  EXPECT_TRUE(builtInShape("teapot").empty());
+
+  const std::filesystem::path assets = std::filesystem::path(::testing::TempDir()) / "sprite_assets";
+  std::filesystem::create_directories(assets / "sprites");
+  Image face(4, 4, Color::red());
+  ASSERT_EQ(writePng(face, (assets / "sprites" / "cara1.png").string()), "");
+  std::ofstream(assets / "secret.png") << "outside";
+  EXPECT_EQ(spritePicture(assets.string(), "cara1").pixel(1, 1), Color::red());
+  EXPECT_EQ(spritePicture(assets.string(), "circle").width, 128) << "no file: the built-in shape";
+  EXPECT_TRUE(spritePicture(assets.string(), "../secret").empty());
+  EXPECT_TRUE(spritePicture(assets.string(), "/etc/passwd").empty());
+  EXPECT_TRUE(spritePicture(assets.string(), "").empty());
+  std::ofstream(assets / "sprites" / "roto.png") << "not a picture";
+  std::string error;
+  EXPECT_TRUE(spritePicture(assets.string(), "roto", &error).empty());
+  EXPECT_NE(error, "");
 }
 
 }  // namespace

@@ -197,6 +197,14 @@ TEST(HitTest, DraggingASliderFollowsTheFinger) {
   EXPECT_EQ(seen.size(), 3u);
 }
 
+TEST(HitTest, AnObjectScaledToNothingCoversNothing) {
+  UiTestWorld t;
+  ASSERT_TRUE(t.load(canvas("C", uiObject("Back", 0, 0, 400, 400) + ",{\"name\": \"Flat\", \"scale\": [0, 0, 1], "
+                                 "\"components\": [{\"type\": \"RectTransform\", \"sizeDelta\": [400, 400]}, "
+                                 "{\"type\": \"Image\"}]}")));
+  EXPECT_EQ(t.world().service<UiService>().raycast({960, 540}), &t.at("C/Back"));
+}
+
 TEST(DrawOrder, GraphicsComeBottomUpWithTheirGroupAlpha) {
   UiTestWorld t;
   ASSERT_TRUE(t.load(canvas("Top", uiObject("T", 0, 0, 10, 10), 3) + "," +

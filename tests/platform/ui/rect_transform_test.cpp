@@ -146,6 +146,21 @@ TEST(RectLayout, ResizingAParentMovesChildrenAnchoredToIt) {
   expectVec(corner.screenPosition(), {1160, 590});  // at once, not a frame later
 }
 
+TEST(RectLayout, AMovedObjectKeepsItsPlaceOnScreenAndStretchesToItsNewParent) {
+  UiTestWorld t("1920x1080");
+  ASSERT_TRUE(t.load(canvas(
+      "C", "{\"name\": \"Small\", \"components\": [{\"type\": \"RectTransform\", \"anchoredPosition\": [500, 0], "
+           "\"sizeDelta\": [100, 100]}]}, {\"name\": \"Row\", \"components\": [{\"type\": \"RectTransform\", "
+           "\"anchorMin\": [0, 0.5], \"anchorMax\": [1, 0.5], \"sizeDelta\": [-20, 30]}]}")));
+  RectTransform& row = t.get<RectTransform>("C/Row");
+  const Vec2 before = row.screenPosition();
+  row.transform().setParent(&t.at("C/Small").transform());
+  expectVec(row.screenPosition(), before);
+  // Stretched across its new, 100 wide parent, less 20.
+  EXPECT_NEAR(row.screenRect().width, 80, kTol);
+  expectVec(row.anchoredPosition(), {-500, 0});
+}
+
 TEST(RectLayout, ObjectsUnderAnInactiveCanvasAreLaidOutAtLoad) {
   UiTestWorld t("1280x720");
   ASSERT_TRUE(t.load("{\"name\": \"C\", \"active\": false, \"components\": [{\"type\": \"Canvas\", \"matchWidthOrHeight\": 1}],"
