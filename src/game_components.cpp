@@ -19,9 +19,12 @@
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 #include "player/CameraMovement.hpp"
+#include "player/ControladorJugador.hpp"
 #include "player/DeshabilitarComponentes.hpp"
 #include "player/FloatingJoystick.hpp"
+#include "player/HeadBob.hpp"
 #include "player/Joystick.hpp"
+#include "player/Pies.hpp"
 #include "player/PropulsorJugador.hpp"
 #include "player/Radar.hpp"
 #include "player/VidaJugador.hpp"
@@ -51,7 +54,8 @@ void registerGameComponents(ComponentRegistry& registry) {
       .add<ValidarConexion>()
       .add<EventoAlCargarEscena>();
   registry.add<DeshabilitarComponentes>().add<Radar>();
-  registry.add<VidaJugador>().add<CameraMovement>().add<PropulsorJugador>().add<correrUI>().add<Joystick>().add<FloatingJoystick>();
+  registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
+  registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
 }
 

@@ -5,6 +5,9 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
 #include "platform/haptics/haptics.hpp"
+#include "platform/nav/nav_mesh_agent.hpp"
+#include "platform/physics/character_controller.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -81,10 +84,10 @@ void VidaJugador::Awake() {
   cuerpo = componenteHijo<MeshRenderer>(transform(), "cuerpo");
   if (Transform* c = transform().find("cuerpo")) rostro = c->gameObject().getComponentInChildren<SpriteRenderer>(true);
   if (Transform* m = transform().find("miraRoja")) miraRoja = &m->gameObject();
-  agent = gameObject().getComponent("NavMeshAgent");
+  agent = getComponent<NavMeshAgent>();
   if (Transform* z = transform().find("colisionadorZombis")) z->gameObject().setActive(false);
   // The controller waits switched off until the first respawn in a map.
-  characterController = gameObject().getComponent("CharacterController");
+  characterController = getComponent<CharacterController>();
   activarControlador(false);
   // Player objects persist: they hear every later scene load.
   escenaCargada_ = world().sceneLoaded.subscribe(this, [this](const std::string& e) { AlCargarEscena(e); });
@@ -92,7 +95,7 @@ void VidaJugador::Awake() {
 
 void VidaJugador::Start() {
   saludActual_ = saludInicial;
-  rigidbody = gameObject().getComponent("Rigidbody");
+  rigidbody = getComponent<Rigidbody>();
   if (!isLocalPlayer()) return;
   if (GameObject* red = world().find("AdministradorRed")) administradorRed = red->getComponent<AdministradorRed>();
   if (AdministradorRed* red = administradorRed.get()) {
@@ -294,7 +297,7 @@ void VidaJugador::ContactoCarro(float velocidad, std::uint32_t conductor, const 
     const float acotada = std::min(velocidad, 1e6f);
     command(&VidaJugador::CmdRecivirDaño, conductor, netId(), static_cast<std::int32_t>(acotada) + 20);
   }
-  if (velocidad / 10 > 1) moverControlador(derecha * (velocidad / 10));
+  if (velocidad / 10 > 1 && characterController) characterController->move(derecha * (velocidad / 10));
 }
 
 void VidaJugador::ContactoCuerpoAgente() {
@@ -310,6 +313,24 @@ void VidaJugador::ContactoBolaFuego() {
   puedeRecivirDaño = false;
   StartCoroutine(ActivarRecivirDaño(0.2f));
 }
+
+void VidaJugador::OnTriggerEnter(Collider& otro) {
+  const GameObject& go = otro.gameObject();
+  if (go.name() == "ColliderCenter") {
+    ContactoCarro(velocidadCarro(go), conductorCarro(go), go.transform().right());
+  } else if (go.name() == "cuerpo") {
+    ContactoCuerpoAgente();
+  }
+}
+
+void VidaJugador::OnTriggerStay(Collider& otro) {
+  if (otro.gameObject().name() == "explosionBolaFuego") ContactoBolaFuego();
+}
+
+// The car (its `Carro` on the centre collider's grandparent) tells its speed and driver once
+// vehicles exist; until then a car contact is a car standing still.
+float VidaJugador::velocidadCarro(const GameObject&) const { return 0; }
+std::uint32_t VidaJugador::conductorCarro(const GameObject&) const { return kSinJugador; }
 
 Routine VidaJugador::ActivarRecivirDaño(float tiempo) {
   co_await WaitForSeconds{tiempo};
@@ -357,7 +378,7 @@ void VidaJugador::Reaparecer() {
   SaludActual(saludInicial);
   if (isLocalPlayer()) {
     destruirIndicadores();
-    detenerCuerpo();
+    if (Rigidbody* rb = rigidbody.get()) rb->setVelocity({0, 0, 0});
     TerminarTransporte();
     if (esBattleRoyale()) {
       transporte_ = StartCoroutine(TransportarBattleRoyale());
@@ -381,7 +402,7 @@ void VidaJugador::activarVistaJugador(bool activa) {
 }
 
 void VidaJugador::activarControlador(bool activo) {
-  if (Component* c = characterController.get()) c->setEnabled(activo);
+  if (CharacterController* c = characterController.get()) c->setEnabled(activo);
 }
 
 void VidaJugador::TerminarTransporte() {
@@ -429,6 +450,22 @@ Routine VidaJugador::Transportar(Ref<GameObject> punto) {
     co_await EndOfFrame{};
   }
   LlegadaPuntoAparicion(marcador_.get());
+}
+
+bool VidaJugador::caminarHacia(const Vec3& destino) {
+  NavMeshAgent* a = agent.get();
+  if (!a) return false;
+  if (!a->enabled()) a->setEnabled(true);
+  if (!a->setDestination(destino)) return false;
+  // A point the mesh does not reach: the agent would stop where the mesh ends.
+  return a->pathPending() || a->pathStatus() != NavPathStatus::Partial;
+}
+
+void VidaJugador::dejarDeCaminar() {
+  NavMeshAgent* a = agent.get();
+  if (!a || !a->enabled()) return;
+  a->resetPath();
+  a->setEnabled(false);  // the movement moves the player from here on
 }
 
 void VidaJugador::LlegadaPuntoAparicion(GameObject* marcador) {

@@ -22,9 +22,12 @@ namespace rf {
 class AdministradorRed;
 class AudioSource;
 class CameraMovement;
+class CharacterController;
 class ControladorJugador;
 class Image;
 class MeshRenderer;
+class NavMeshAgent;
+class Rigidbody;
 class SpriteRenderer;
 
 class VidaJugador : public NetworkBehaviour {
@@ -42,6 +45,8 @@ public:
   void LateUpdate() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void OnTriggerEnter(Collider& otro) override;
+  void OnTriggerStay(Collider& otro) override;
 
   // The attacker's side: sends the damage through this (the attacker's own) player object.
   void RecivirDaño(std::uint32_t netIdEmisor, std::uint32_t netIdReceptor, std::int32_t daño);
@@ -88,13 +93,13 @@ public:
   Ref<AudioSource> audioSourceRuidoOido, audioSourceImpacto, audioSourceLatidos;
   std::uint32_t netIdEmisor = kSinJugador;   // source of the last damage taken
   Ref<Image> dañoTemporal;                 // local only: the white flash of every hit
-  Ref<Component> characterController;
-  Ref<Component> rigidbody;
+  Ref<CharacterController> characterController;
+  Ref<Rigidbody> rigidbody;
   std::vector<Ref<GameObject>> posicionesAparecer;  // spawn points, nearest first after a respawn
   Ref<MeshRenderer> cuerpo;
   Ref<SpriteRenderer> rostro;
   Ref<GameObject> miraRoja;
-  Ref<Component> agent;
+  Ref<NavMeshAgent> agent;               // walks the hidden body back; switched on only for that
   Ref<GameObject> objEscudoUI;             // local only: the shield marker on the HUD
   bool rutinaEnEjecucion = false;          // a regeneration routine is running
   float tiempoInvencible = 3;              // seconds; damage is ignored while above 0
@@ -149,12 +154,11 @@ private:
   void crearIndicador(Transform&) {}
   void destruirIndicadores() {}
   std::vector<std::string> rostros() const { return {}; }
-  // Physics and navigation reached through these until their components exist.
-  void detenerCuerpo() {}
-  void moverControlador(const Vec3&) {}
+  float velocidadCarro(const GameObject& colisionador) const;
+  std::uint32_t conductorCarro(const GameObject& colisionador) const;
   // False when no navigation agent can take the player there (it is then placed there).
-  bool caminarHacia(const Vec3&) { return false; }
-  void dejarDeCaminar() {}
+  bool caminarHacia(const Vec3& destino);
+  void dejarDeCaminar();
 
   SubscriptionId escenaCargada_ = 0;
   int saludActual_ = 0;
