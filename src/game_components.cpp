@@ -27,6 +27,7 @@
 #include "player/Pies.hpp"
 #include "player/PropulsorJugador.hpp"
 #include "player/Radar.hpp"
+#include "player/SetPhysicsLayersMatrix.hpp"
 #include "player/VidaJugador.hpp"
 #include "player/comandosJugador.hpp"
 #include "player/correrUI.hpp"
@@ -53,7 +54,7 @@ void registerGameComponents(ComponentRegistry& registry) {
       .add<SincronizarDatosPartida>()
       .add<ValidarConexion>()
       .add<EventoAlCargarEscena>();
-  registry.add<DeshabilitarComponentes>().add<Radar>();
+  registry.add<DeshabilitarComponentes>().add<Radar>().add<SetPhysicsLayersMatrix>();
   registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();

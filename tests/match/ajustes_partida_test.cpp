@@ -104,6 +104,18 @@ TEST(AjustesPartida, TheMatchLengthFollowsTheLengthOption) {
   EXPECT_EQ(partida->GetTiempoPartida(), 10);
 }
 
+TEST(AjustesPartida, DataNamesTheModeByItsName) {
+  prueba::CarpetaAssets assets;
+  assets.escena("a", R"({"objects": [{"name": "p", "components": [{"type": "ControladorPartidaGlobal", "modoJuego": "KingOfTheHill"}]}]})");
+  assets.escena("b", R"({"objects": [{"name": "p", "components": [{"type": "ControladorPartidaGlobal", "modoJuego": "Zombis"}]}]})");
+  prueba::MundoJuego m(assets.path());
+  ASSERT_TRUE(m.world.loadSceneNow("a"));
+  EXPECT_EQ(m.world.findObjectOfType<ControladorPartidaGlobal>()->modoJuego, modosJuego::KingOfTheHill);
+  EXPECT_STREQ(ControladorPartidaGlobal::nombreModo(modosJuego::BattleRoyale), "BattleRoyale");
+  EXPECT_FALSE(m.world.loadSceneNow("b"));
+  EXPECT_TRUE(m.log->contains("Zombis"));
+}
+
 TEST(AjustesPartida, CancelarTogglesTheMenuOnlyInAMap) {
   MundoMenu m(1, {{"screen", "2400x1080"}});
   auto* red = m.world.findObjectOfType<AdministradorRed>(true);

@@ -5,6 +5,7 @@
 #include "match/camaraMuerteDontDestroyOnLoad.hpp"
 #include "match/camaraPrincipalDontDestroyOnLoad.hpp"
 #include "mundo_juego.hpp"
+#include "platform/physics/physics.hpp"
 
 namespace rf {
 namespace {
@@ -117,6 +118,26 @@ TEST_F(Persistencia, TheMenuIsKeptWholeAndItsCopiesNeverWake) {
     EXPECT_EQ(Sonda::despiertas(m.world), 3);
   }
   EXPECT_EQ(m.world.activeSceneName(), "menu");
+}
+
+TEST(MenuDelJuego, StartsWithOneOfEachAndTheLayerTwoCollisionsOff) {
+  prueba::MundoMenu m;
+  Physics& fisica = m.world.service<Physics>();
+  EXPECT_TRUE(fisica.getIgnoreLayerCollision(2, 2));
+  EXPECT_FALSE(fisica.getIgnoreLayerCollision(2, 0));
+  EXPECT_FALSE(fisica.getIgnoreLayerCollision(0, 0));
+  for (const char* nombre : {"AdministradorRed", "Canvas - MasterCanvas", "Canvas", "CanvasCarro", "CanvasHelicoptero",
+                             "CanvasSalud", "camaraPrincipal", "camaraMuerte", "ControladorJuego"}) {
+    SCOPED_TRACE(nombre);
+    EXPECT_EQ(contar(m.world, nombre), 1);
+  }
+  m.world.loadScene("hangar");
+  m.run(2);
+  m.world.loadScene("menu");
+  m.run(2);
+  EXPECT_EQ(contar(m.world, "AdministradorRed"), 1);
+  EXPECT_EQ(contar(m.world, "camaraMuerte"), 1);
+  EXPECT_FALSE(m.at("camaraMuerte")->activeSelf());
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// Every map: solid ground under the spawn points, a light, and at least five spawn points all
+// reachable from one another on the navigation mesh built from its geometry.
+#include "mundo_juego.hpp"
+#include "platform/nav/navigation.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/light.hpp"
+
+namespace rf {
+namespace {
+
+using prueba::MundoJuego;
+
+TEST(Mapas, SpawnPointsStandOnGroundAndReachEachOther) {
+  MundoJuego m(REFRIEGA_ASSETS);
+  for (const char* mapa : {"hangar", "BattleRoyale", "fabrica"}) {
+    SCOPED_TRACE(mapa);
+    ASSERT_TRUE(m.world.loadSceneNow(mapa));
+    m.run(1);
+    EXPECT_FALSE(m.world.findObjectsOfType<Light>().empty());
+    const std::vector<GameObject*> puntos = m.world.findGameObjectsWithTag("Respawn");
+    ASSERT_GE(puntos.size(), 5u);
+    Physics& fisica = m.world.service<Physics>();
+    Navigation& nav = m.world.service<Navigation>();
+    ASSERT_TRUE(nav.mesh());
+    std::vector<Vec3> enMalla;
+    for (GameObject* p : puntos) {
+      const Vec3 pos = p->transform().position();
+      const auto suelo = fisica.raycast(pos, vec3::down, 3.0f);
+      EXPECT_TRUE(suelo.has_value()) << p->name() << " floats";
+      const auto cerca = nav.samplePosition(pos, 2.0f);
+      ASSERT_TRUE(cerca.has_value()) << p->name() << " is off the navigation mesh";
+      enMalla.push_back(cerca->position);
+    }
+    for (std::size_t i = 1; i < enMalla.size(); ++i)
+      EXPECT_EQ(nav.calculatePath(enMalla[0], enMalla[i]).status, NavPathStatus::Complete)
+          << puntos[i]->name() << " cannot be reached from " << puntos[0]->name();
+  }
+}
+
+TEST(Mapas, TheBattleRoyaleIslandIsLargeEnoughForTheDrop) {
+  MundoJuego m(REFRIEGA_ASSETS);
+  ASSERT_TRUE(m.world.loadSceneNow("BattleRoyale"));
+  m.run(1);
+  Physics& fisica = m.world.service<Physics>();
+  // The drop lands anywhere between 200 and 800 on both axes: there is ground, at most 400 high.
+  for (float x : {200.0f, -200.0f, 550.0f, -550.0f})
+    for (float z : {200.0f, -550.0f, 550.0f}) {
+      const auto suelo = fisica.raycast({x, 900, z}, vec3::down, 2000.0f);
+      ASSERT_TRUE(suelo.has_value()) << x << ", " << z;
+      EXPECT_LE(suelo->point.y, 400.0f);
+    }
+}
+
+}  // namespace
+}  // namespace rf
