@@ -455,10 +455,17 @@ Routine VidaJugador::Transportar(Ref<GameObject> punto) {
 bool VidaJugador::caminarHacia(const Vec3& destino) {
   NavMeshAgent* a = agent.get();
   if (!a) return false;
-  if (!a->enabled()) a->setEnabled(true);
-  if (!a->setDestination(destino)) return false;
+  if (!a->enabled()) {
+    a->setEnabled(true);
+    caminandoHacia_.reset();
+  }
+  // Asked again only when the point changes: every request plans the path anew.
+  if (caminandoHacia_ != destino) {
+    if (!a->setDestination(destino)) return false;
+    caminandoHacia_ = destino;
+  }
   // A point the mesh does not reach: the agent would stop where the mesh ends.
-  return a->pathPending() || a->pathStatus() != NavPathStatus::Partial;
+  return a->pathPending() || a->pathStatus() == NavPathStatus::Complete;
 }
 
 void VidaJugador::dejarDeCaminar() {
@@ -466,6 +473,7 @@ void VidaJugador::dejarDeCaminar() {
   if (!a || !a->enabled()) return;
   a->resetPath();
   a->setEnabled(false);  // the movement moves the player from here on
+  caminandoHacia_.reset();
 }
 
 void VidaJugador::LlegadaPuntoAparicion(GameObject* marcador) {

@@ -14,6 +14,7 @@
 #include "player/reglasSalud.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,7 @@ private:
   RoutineHandle regeneracion_;
   RoutineHandle transporte_;
   Ref<GameObject> marcador_;    // "DeadPosition" of the walk in progress
+  std::optional<Vec3> caminandoHacia_;  // the destination the agent was given
 };
 
 }  // namespace rf
