@@ -226,30 +226,36 @@ void ControladorJugador::Habilidades(bool enSuelo) {
 // --- crouch and stand ---
 
 void ControladorJugador::Agacharse() {
-  StartCoroutine(RutinaEscalar(kAlturaAgachado));
-  if (isOwned()) command(&ControladorJugador::CmdAgacharse);
+  if (RutinaEscalar(kAlturaAgachado) && isOwned()) command(&ControladorJugador::CmdAgacharse);
 }
 
 void ControladorJugador::Reincorporarse() {
-  StartCoroutine(RutinaEscalar(kAlturaDePie));
-  if (isOwned()) command(&ControladorJugador::CmdReincorporarse);
+  if (RutinaEscalar(kAlturaDePie) && isOwned()) command(&ControladorJugador::CmdReincorporarse);
 }
 
 void ControladorJugador::CmdAgacharse() { clientCall(&ControladorJugador::RpcAgacharse); }
-void ControladorJugador::RpcAgacharse() { StartCoroutine(RutinaEscalar(kAlturaAgachado)); }
+void ControladorJugador::RpcAgacharse() { RutinaEscalar(kAlturaAgachado); }
 void ControladorJugador::CmdReincorporarse() { clientCall(&ControladorJugador::RpcReincorporarse); }
-void ControladorJugador::RpcReincorporarse() { StartCoroutine(RutinaEscalar(kAlturaDePie)); }
+void ControladorJugador::RpcReincorporarse() { RutinaEscalar(kAlturaDePie); }
 
-Routine ControladorJugador::RutinaEscalar(float valorFinal) {
-  Ref<CharacterController> cc = characterController;
-  if (!cc) co_return;
-  auto fijar = [cc](float altura) {
-    if (CharacterController* c = cc.get()) c->setHeight(altura);
+bool ControladorJugador::RutinaEscalar(float valorFinal) {
+  CharacterController* cc = characterController.get();
+  if (!cc) return false;
+  // Already on its way there (asked again every frame while running crouched, and by the echo
+  // of the owner's own message): restarting would never let it arrive.
+  if (escalado_.active() && alturaObjetivo_ == valorFinal) return false;
+  if (!escalado_.active() && cc->height == valorFinal) return false;
+  escalado_.kill();
+  alturaObjetivo_ = valorFinal;
+  Ref<CharacterController> ref = cc;
+  auto fijar = [ref](float altura) {
+    if (CharacterController* c = ref.get()) c->setHeight(altura);
   };
-  TweenHandle tween = world().service<TweenService>().value(cc->height, valorFinal, kSegundosEscalar, fijar);
-  tween.bindTo(this);
-  co_await tween.waitForCompletion();
-  fijar(valorFinal);
+  escalado_ = world().service<TweenService>().value(cc->height, valorFinal, kSegundosEscalar, fijar);
+  escalado_.onComplete([ref, valorFinal] {
+    if (CharacterController* c = ref.get()) c->setHeight(valorFinal);
+  }).bindTo(this);
+  return true;
 }
 
 // --- jetpack ---

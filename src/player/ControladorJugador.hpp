@@ -7,6 +7,7 @@
 #include "platform/audio/audio_fields.hpp"
 #include "platform/math/math.hpp"
 #include "platform/net/network_behaviour.hpp"
+#include "platform/tween/tween_service.hpp"
 
 namespace rf {
 
@@ -93,10 +94,15 @@ private:
   void Gravedad(bool enSuelo);
   void Habilidades(bool enSuelo);
   void Brincar();
-  Routine RutinaEscalar(float valorFinal);
+  // The crouch and stand animation of the controller's height; false when it is already
+  // there or on its way.
+  bool RutinaEscalar(float valorFinal);
   Routine PermitirVolar();
   float salud() const;
   void fijarRelleno();
+
+  TweenHandle escalado_;          // the height animation in progress
+  float alturaObjetivo_ = kAlturaDePie;
 };
 
 }  // namespace rf
