@@ -171,6 +171,7 @@ void VidaJugador::RpcSaludActual(std::int32_t salud) {
   // The owner decides its health: an echo of an older value, arriving after a newer hit, must
   // not undo that hit.
   if (isLocalPlayer()) return;
+  if (saludActual_ > 0 && salud <= 0) world().log().info("death: player " + std::to_string(netId()));
   saludActual_ = salud;
   colorCuerpo();
 }
@@ -207,6 +208,8 @@ void VidaJugador::CmdDañoTrampa(std::uint32_t receptor, std::int32_t daño) {
     world().log().info("hurt refused: the host did not start with --cheats");
     return;
   }
+  world().log().info("hurt: " + std::to_string(daño) + " from player " + std::to_string(netId()) + " to player " +
+                     std::to_string(receptor));
   clientCall(&VidaJugador::RpcRecivirDaño, netId(), receptor, daño);
 }
 
@@ -356,6 +359,7 @@ bool VidaJugador::finJuego() const { return administradorRed && administradorRed
 
 void VidaJugador::Morir() {
   if (finJuego()) return;
+  world().log().info("death: player " + std::to_string(netId()));
   tiempoInvencible = 3;
   incrementarMuertes();
   if (std::optional<std::uint32_t> abatidor = AbatidorAcreditado(netIdEmisor, netId())) detectarJugadorAbatio(*abatidor);
