@@ -214,15 +214,21 @@ void VidaJugador::CmdDañoTrampa(std::uint32_t receptor, std::int32_t daño) {
 }
 
 void VidaJugador::RpcRecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std::int32_t daño) {
+  RecorrerJugadores([&](VidaJugador& vida) {
+    if (vida.netId() == receptor) vida.RecivirDañoLocal(emisor, daño);
+  });
+}
+
+void VidaJugador::RecorrerJugadores(const std::function<void(VidaJugador&)>& hacer) {
   const std::vector<Ref<GameObject>> lista = jugadores;  // as it stood when the walk began
   for (const Ref<GameObject>& entrada : lista) {
     GameObject* go = entrada.get();
     VidaJugador* vida = go ? go->getComponent<VidaJugador>() : nullptr;
     if (!vida) {
-      DetectarJugadores();
+      DetectarJugadores();  // a player left: the list is found again, the walk goes on
       continue;
     }
-    if (vida->netId() == receptor) vida->RecivirDañoLocal(emisor, daño);
+    hacer(*vida);
   }
 }
 
@@ -246,16 +252,9 @@ void VidaJugador::RecivirDañoLocal(std::uint32_t emisor, std::int32_t daño) {
   if (regeneracion_) StopCoroutine(regeneracion_);
   tiempoTranscurridoRecuperarse = tiempoEnRecuperarse;
 
-  const std::vector<Ref<GameObject>> lista = jugadores;
-  for (const Ref<GameObject>& entrada : lista) {
-    GameObject* go = entrada.get();
-    VidaJugador* vida = go ? go->getComponent<VidaJugador>() : nullptr;
-    if (!vida) {
-      DetectarJugadores();
-      continue;
-    }
-    if (vida != this && vida->netId() == netIdEmisor) crearIndicador(go->transform());
-  }
+  RecorrerJugadores([&](VidaJugador& vida) {
+    if (&vida != this && vida.netId() == netIdEmisor) crearIndicador(vida.transform());
+  });
   world().service<Haptics>().heavyImpact();
 }
 

@@ -14,6 +14,7 @@
 #include "player/reglasSalud.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +129,8 @@ private:
   Routine ActivarRecivirDaño(float tiempo);
   void RecuperarAudicion();
   void DetectarPuntosAparecer();
+  // Calls `hacer` for each player of the cached list.
+  void RecorrerJugadores(const std::function<void(VidaJugador&)>& hacer);
   void AlCargarEscena(const std::string& escena);
   void LlegadaPuntoAparicion(GameObject* marcador);
   void ActualizarSuperposicionDaño(int valor);
