@@ -138,6 +138,10 @@ public:
     }
     return cond();
   }
+  void correr(int frames) {
+    for (int i = 0; i < frames; ++i)
+      for (auto& m : mundos) m->world.step(1.0f / 60);
+  }
   template <class F>
   bool todos(F&& cond) {
     for (auto& m : mundos)

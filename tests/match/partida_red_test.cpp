@@ -3,6 +3,7 @@
 // joins during the countdown or the match are refused; the host leaving sends everyone home.
 #include "match/AdministradorRed.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
+#include "match/SincronizarDatosPartida.hpp"
 #include "mundo_juego.hpp"
 #include "platform/net/network_identity.hpp"
 #include "platform/render/camera.hpp"
@@ -57,9 +58,7 @@ protected:
       red(c).JoinGame(ip);
     }
     ASSERT_TRUE(hasta([&] {
-      for (auto& m : mundos)
-        if (!listo(*m) || jugadores(*m).size() != mundos.size()) return false;
-      return true;
+      return pares.todos([&](MundoMenu& m) { return listo(m) && jugadores(m).size() == mundos.size(); });
     }));
   }
 
@@ -87,11 +86,7 @@ TEST_F(PartidaRed, EveryPeerGoesFromTheWaitingRoomIntoTheMapWithTheHostsMode) {
 
   clic(host, kSala + "lista/mapas/fabrica");
   clic(host, kSala + "Button - iniciarPartida");
-  ASSERT_TRUE(hasta([&] {
-    for (auto& m : mundos)
-      if (!en(*m, "fabrica")) return false;
-    return true;
-  }));
+  ASSERT_TRUE(hasta([&] { return pares.todos([](MundoMenu& m) { return en(m, "fabrica"); }); }));
   const std::set<std::uint32_t> ids = jugadores(host);
   EXPECT_EQ(ids.size(), 3u);
   for (auto& m : mundos) {
@@ -105,6 +100,25 @@ TEST_F(PartidaRed, EveryPeerGoesFromTheWaitingRoomIntoTheMapWithTheHostsMode) {
   std::size_t vivos = 0;
   for (GameObject* go : enSala) vivos += go && !go->destroyed() && go->compareTag("jugador");
   EXPECT_EQ(vivos, enSala.size());  // created in the waiting room, never again
+}
+
+TEST_F(PartidaRed, OnlyTheHostSetsTheModeAndOnlyToAMode) {
+  salaConClientes("127.0.0.207", 2);
+  MundoMenu& host = *mundos[0];
+  MundoMenu& c1 = *mundos[1];
+  MundoMenu& c2 = *mundos[2];
+  // A client tries to set everyone's mode through its own player object.
+  partida(c1).modoJuego = modosJuego::SnipersOnly;
+  red(c1).jugador->getComponent<SincronizarDatosPartida>()->EnviarModoJuegoClientes();
+  ASSERT_TRUE(hasta([&] { return host.count("mode from a client's player object ignored") == 1; }));
+  pares.correr(30);
+  EXPECT_EQ(partida(c2).modoJuego, modosJuego::Deathmatch);
+  EXPECT_EQ(c2.count("RpcRecivido"), 0);
+
+  // A number that is no mode, as a damaged or hostile server might send, changes nothing.
+  red(c2).jugador->getComponent<SincronizarDatosPartida>()->RpcEnviarModoJuegoAClientes(7);
+  EXPECT_EQ(partida(c2).modoJuego, modosJuego::Deathmatch);
+  EXPECT_TRUE(c2.log->contains("mode 7 from the server is no game mode"));
 }
 
 TEST_F(PartidaRed, EachPeerSeesItsOwnViewAndTheOthersBodies) {
@@ -170,11 +184,7 @@ TEST_F(PartidaRed, WhenTheHostLeavesEveryClientGoesBackToTheMenu) {
   MundoMenu& host = *mundos[0];
   red(host).AsignarEscenaSeleccionada("hangar");
   red(host).CambiarEscena();
-  ASSERT_TRUE(hasta([&] {
-    for (auto& m : mundos)
-      if (!en(*m, "hangar")) return false;
-    return true;
-  }));
+  ASSERT_TRUE(hasta([&] { return pares.todos([](MundoMenu& m) { return en(m, "hangar"); }); }));
   red(host).Desconectar();
   ASSERT_TRUE(hasta([&] {
     for (std::size_t i = 1; i < mundos.size(); ++i)

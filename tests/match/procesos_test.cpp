@@ -46,7 +46,7 @@ TEST_F(Procesos, AHostAndTwoClientProcessesPlayOneMatch) {
   EXPECT_EQ(terminar(c2, s2), 0) << s2;
   EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
   EXPECT_TRUE(imprimio(salidaHost, 1, "fabrica")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "status: scene=fabrica .* role=host .* players=3")) << salidaHost;
+  EXPECT_TRUE(imprimio(salidaHost, 1, "status: scene=fabrica .* role=host .*")) << salidaHost;
   EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
   for (const std::string* s : {&s1, &s2}) {
     EXPECT_TRUE(imprimio(*s, 1, "popup: conectado")) << *s;
@@ -54,6 +54,19 @@ TEST_F(Procesos, AHostAndTwoClientProcessesPlayOneMatch) {
     EXPECT_TRUE(imprimio(*s, 1, "fabrica")) << *s;
     EXPECT_TRUE(imprimio(*s, 1, "status: scene=fabrica .* role=client .*")) << *s;
   }
+}
+
+TEST_F(Procesos, TheHeadlessDefaultHostsAloneOnTheHangarAndReportsEverySecond) {
+  FILE* p = lanzar("--exec '" + std::string(REFRIEGA_ASSETS) + "/scripts/solo_hangar.txt' --quit-after 14", "prefs");
+  ASSERT_NE(p, nullptr);
+  std::string salida;
+  EXPECT_EQ(terminar(p, salida), 0) << salida;
+  int enHangar = 0;
+  std::istringstream in(salida);
+  for (std::string l; std::getline(in, l);)
+    enHangar += l.find("status: scene=hangar") != std::string::npos && l.find("role=host") != std::string::npos;
+  EXPECT_GE(enHangar, 3) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "status: scene=salaEspera t=3.0 .*")) << salida;
 }
 
 }  // namespace

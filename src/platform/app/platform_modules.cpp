@@ -9,11 +9,7 @@
 #include "platform/haptics/haptics.hpp"
 #include "platform/input/input_module.hpp"
 #include "platform/nav/nav_components.hpp"
-#include "platform/net/network_discovery.hpp"
-#include "platform/net/network_identity.hpp"
-#include "platform/net/network_manager.hpp"
-#include "platform/net/network_system.hpp"
-#include "platform/net/network_transform.hpp"
+#include "platform/net/net_module.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/prefs/preferences.hpp"
 #include "platform/render/render_module.hpp"
@@ -28,7 +24,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registerUiComponents(registry);
   registerInputComponents(registry);
   registerRenderComponents(registry);
-  registry.add<NetworkManager>().add<NetworkIdentity>().add<NetworkTransform>().add<NetworkDiscovery>();
+  registerNetComponents(registry);
   addPhysicsComponents(registry);
   addNavigationComponents(registry);
 }
@@ -42,7 +38,7 @@ void setupPlatformServices(World& world) {
   setupUi(world);
   setupInput(world);
   setupRenderServices(world);
-  world.service<NetworkSystem>();
+  setupNet(world);
   world.service<Physics>();
   world.service<Navigation>();
 }

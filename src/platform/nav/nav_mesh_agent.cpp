@@ -38,9 +38,11 @@ bool NavMeshAgent::place() {
     generation_ = nav.generation();
     agent_ = std::make_unique<NavAgent>(*mesh_, foot, yaw);
   } else {
-    agent_->warp(foot);  // someone else moved the object
+    // Someone else moved the object: a new place drops the path; a turn only turns the agent.
+    if (glm::length(foot - placedAt_) > 1e-4f) agent_->warp(foot);
     agent_->setYaw(yaw);
   }
+  placedAt_ = foot;
   signature_ = sig;
   apply();
   return agent_->isOnNavMesh();
@@ -61,7 +63,10 @@ void NavMeshAgent::Update() {
     transform().setRotation(math::angleAxis(agent_->yaw(), vec3::up));
     wrote = true;
   }
-  if (wrote) signature_ = transformSignature(transform());
+  if (wrote) {
+    signature_ = transformSignature(transform());
+    placedAt_ = transform().position() - Vec3(0, baseOffset, 0);
+  }
 }
 
 bool NavMeshAgent::setDestination(const Vec3& target) {
@@ -90,6 +95,7 @@ bool NavMeshAgent::warp(const Vec3& position) {
   const bool ok = agent_->warp(position - Vec3(0, baseOffset, 0));
   transform().setPosition(ok ? agent_->position() + Vec3(0, baseOffset, 0) : position);
   signature_ = transformSignature(transform());
+  placedAt_ = transform().position() - Vec3(0, baseOffset, 0);
   return ok;
 }
 

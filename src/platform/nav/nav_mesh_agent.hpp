@@ -4,7 +4,8 @@
 // Contract:
 // - The object stands `baseOffset` above the mesh surface. A position written to the object
 //   directly takes effect: the agent re-places itself there (dropping its path), and it never
-//   pulls the object back; it writes the object only while it moves.
+//   pulls the object back; it writes the object only while it moves. Turning the object only
+//   turns the agent.
 // - setDestination returns false (and logs) when the agent is not on a mesh.
 // - Disabled, it neither moves nor writes; enabled again, it starts from the object.
 #pragma once
@@ -70,6 +71,7 @@ private:
   std::unique_ptr<NavAgent> agent_;
   std::uint64_t generation_ = 0;
   std::uint64_t signature_ = 0;    // of the object's transform when the agent last matched it
+  Vec3 placedAt_{0, 0, 0};         // the object's foot position then
   bool stopped_ = false;
   bool warned_ = false;  // the off-mesh warning was logged
 };

@@ -196,13 +196,15 @@ struct EnetTransport::Impl {
 
   // ENet doubles a reliable command's retry time after every loss, without end: at 50 % loss a
   // few unlucky packets would wait a minute. A LAN game sends little, so retries are capped at
-  // twice the measured retry time (never under 100 ms), which repairs losses within seconds.
-  static void capRetries(ENetPeer* peer) {
+  // twice the measured retry time, and never above what the link (with the simulator's delay)
+  // can take for a round trip, which repairs losses within seconds.
+  void capRetries(ENetPeer* peer) const {
     if (peer->state == ENET_PEER_STATE_DISCONNECTED || peer->state == ENET_PEER_STATE_ZOMBIE) return;
-    const enet_uint32 base = peer->roundTripTime + 4 * peer->roundTripTimeVariance;
-    const enet_uint32 cap = 2 * std::max<enet_uint32>(50, base);
     ENetList* sent = &peer->sentReliableCommands;
     if (enet_list_empty(sent)) return;
+    const auto ceiling = static_cast<enet_uint32>(500 + 4 * sim.settings().worstDelayMs());
+    const enet_uint32 base = peer->roundTripTime + 4 * peer->roundTripTimeVariance;
+    const enet_uint32 cap = std::clamp<enet_uint32>(2 * base, 100, ceiling);
     for (ENetListIterator it = enet_list_begin(sent); it != enet_list_end(sent); it = enet_list_next(it)) {
       auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
       if (command->roundTripTimeout > cap) command->roundTripTimeout = cap;
@@ -298,10 +300,11 @@ void EnetTransport::poll(TransportHandler& handler) {
   if (!impl_->host) return;
   impl_->sendWakes();
   // Every slot, not only known connections: a handshake in progress suffers the same backoff.
-  for (std::size_t i = 0; i < impl_->host->peerCount; ++i) Impl::capRetries(&impl_->host->peers[i]);
+  for (std::size_t i = 0; i < impl_->host->peerCount; ++i) impl_->capRetries(&impl_->host->peers[i]);
   ENetEvent ev;
+  int result = 0;
   // A negative result means a socket error or a full receive burst; either way try next frame.
-  while (impl_->host && enet_host_service(impl_->host, &ev, 0) > 0) {
+  while (impl_->host && (result = enet_host_service(impl_->host, &ev, 0)) > 0) {
     const ConnectionId known = impl_->idOf(ev.peer);
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
@@ -344,6 +347,8 @@ void EnetTransport::poll(TransportHandler& handler) {
         break;
     }
   }
+  // Zero means the socket was read dry, so no wake is still on its way.
+  if (impl_->host && result == 0) impl_->wakesInFlight = 0;
 }
 
 void EnetTransport::flush() {

@@ -6,6 +6,7 @@
 #include "platform/math/math.hpp"
 #include "platform/net/byte_stream.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -46,10 +47,16 @@ struct ArgCodec<std::uint32_t> {
   static void write(ByteWriter& w, std::uint32_t v, const NetIdResolver&) { w.varU32(v); }
   static std::uint32_t read(ByteReader& r, const NetIdResolver&) { return r.varU32(); }
 };
+// Not-a-number and infinities never come from honest game code; from a peer they would poison
+// physics and maths, so they read as a malformed message.
 template <>
 struct ArgCodec<float> {
   static void write(ByteWriter& w, float v, const NetIdResolver&) { w.f32(v); }
-  static float read(ByteReader& r, const NetIdResolver&) { return r.f32(); }
+  static float read(ByteReader& r, const NetIdResolver&) {
+    const float v = r.f32();
+    if (!std::isfinite(v)) r.fail();
+    return r.ok() ? v : 0.0f;
+  }
 };
 template <>
 struct ArgCodec<std::string> {
@@ -59,7 +66,11 @@ struct ArgCodec<std::string> {
 template <>
 struct ArgCodec<Vec3> {
   static void write(ByteWriter& w, const Vec3& v, const NetIdResolver&) { w.vec3(v); }
-  static Vec3 read(ByteReader& r, const NetIdResolver&) { return r.vec3(); }
+  static Vec3 read(ByteReader& r, const NetIdResolver&) {
+    const Vec3 v = r.vec3();
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) r.fail();
+    return r.ok() ? v : Vec3(0);
+  }
 };
 template <>
 struct ArgCodec<Quat> {

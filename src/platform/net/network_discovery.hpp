@@ -34,6 +34,8 @@ public:
   bool startAsClient();
   // Stops as client or server.
   void stopBroadcast() { discovery_.stop(); }
+  // Stops only when broadcasting; a listener goes on.
+  void stopAsServer() { discovery_.stopServer(); }
   bool isServer() const { return discovery_.isServer(); }
   bool isClient() const { return discovery_.isClient(); }
   bool running() const { return isServer() || isClient(); }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <sstream>
 
@@ -30,7 +31,7 @@ float settingNumber(const World& w, const char* key) {
   const std::string v = w.setting(key);
   float f = 0;
   if (v.empty() || std::from_chars(v.data(), v.data() + v.size(), f).ec != std::errc()) return 0;
-  return f < 0 ? 0 : f;
+  return std::isfinite(f) && f > 0 ? std::min(f, 60000.0f) : 0;
 }
 
 std::string templateNameOf(const NetworkIdentity& id) {
@@ -269,7 +270,7 @@ bool NetworkSystem::readSpawn(net::ByteReader& r) {
   const std::string asset = r.string(256);
   const std::uint8_t flags = r.u8();
   const std::uint32_t owner = r.varU32();
-  const Vec3 position = r.vec3();
+  const Vec3 position = net::ArgCodec<Vec3>::read(r, *this);
   const Quat rotation = r.quat();
   if (!r.ok() || netId == 0) return false;
   if (spawned_.count(netId)) {  // already here (a player object across a scene change)

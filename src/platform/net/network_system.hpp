@@ -7,6 +7,7 @@
 #include "platform/core/service.hpp"
 #include "platform/net/fault_simulator.hpp"
 #include "platform/net/net_args.hpp"
+#include "platform/net/network_identity.hpp"
 #include "platform/net/session.hpp"
 
 #include <functional>
@@ -20,7 +21,6 @@ namespace rf {
 
 class GameObject;
 class NetworkBehaviour;
-class NetworkIdentity;
 class NetworkManager;
 class NetworkTransform;
 
@@ -126,7 +126,7 @@ private:
   void writeState(net::ByteWriter& w, NetworkIdentity& id);
   void sendTo(std::uint32_t connection, net::Channel channel, NetMessage type, std::span<const std::uint8_t> p);
   void sendToObservers(NetworkIdentity& id, net::Channel channel, NetMessage type,
-                       std::span<const std::uint8_t> p, std::uint32_t except = NetworkIdentity_kNoOwner);
+                       std::span<const std::uint8_t> p, std::uint32_t except = NetworkIdentity::kNoOwner);
   void peerReady(std::uint32_t connection);
   void sendTransforms();
   void sendSyncVars();
@@ -143,8 +143,6 @@ private:
   void peerConnected(net::ConnectionId id);
   void peerClosed(net::ConnectionId id, net::NetError error, bool wasReady);
   void afterSceneLoad(const std::string& scene);
-
-  static constexpr std::uint32_t NetworkIdentity_kNoOwner = 0xffffffffu;
 
   TransportFactory factory_;
   net::FaultSettings faults_;

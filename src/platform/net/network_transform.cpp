@@ -17,6 +17,8 @@ bool samePose(const Vec3& a, const Vec3& b, const Quat& qa, const Quat& qb) {
 }
 // Resent once, this long after the object stopped, in case its last update was lost.
 constexpr double kSettleResend = 0.5;
+// Farther than anything moves between two updates: a respawn or a portal, shown as a jump.
+constexpr float kTeleportDistance = 5.0f;
 }  // namespace
 
 bool NetworkTransform::authorityHere() const {
@@ -49,6 +51,8 @@ bool NetworkTransform::wantsToSend(double now, Vec3& position, Quat& rotation) {
 
 void NetworkTransform::received(const Vec3& position, const Quat& rotation, double now) {
   if (authorityHere()) return;
+  if (!snapshots_.empty() && glm::distance(snapshots_.back().position, position) > kTeleportDistance)
+    snapshots_.clear();
   snapshots_.push_back({now, position, rotation});
   while (snapshots_.size() > 32) snapshots_.pop_front();
 }

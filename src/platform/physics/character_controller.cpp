@@ -28,7 +28,6 @@ void CharacterController::syncMotor() {
     const bool first = appliedHeight_ < 0;
     appliedHeight_ = h;
     if (first) {
-      motor_->setPosition(motor_->position());
       motor_->setHeight(h);
       motor_->setPosition(t.position());  // a new controller stands where its object is
     } else {

@@ -231,7 +231,7 @@ std::uint32_t CharacterMotor::move(const Vec3& displacement, float dt) {
       if (rise > 0 && down.hit && down.point.y - feet <= stepOffset_ + 1e-3f &&
           onGround(across - Vec3(0, down.distance, 0), down) && stepProgress > plainProgress + 1e-3f) {
         chosen = across - Vec3(0, std::max(0.0f, down.distance - skinWidth_), 0);
-        chosenFlags = (stepFlags & ~kCollidedBelow) | kCollidedBelow;
+        chosenFlags = stepFlags | kCollidedBelow;
         hits_.resize(hitsBefore);
         record(down, Vec3(0, -1, 0), rise);
       }

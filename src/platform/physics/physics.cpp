@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <tuple>
 
 namespace rf {
 
@@ -98,6 +98,18 @@ void appendTriangles(TriangleMesh& out, const ShapeDesc& s, const Vec3& pos, con
       break;
     }
   }
+}
+
+// Pose of `t` in the frame of its ancestor `root`, from the local poses between them, so it does
+// not wobble with the rounding of large world coordinates.
+std::pair<Vec3, Quat> poseIn(const Transform& t, const Transform& root) {
+  Vec3 p(0);
+  Quat q(1, 0, 0, 0);
+  for (const Transform* x = &t; x && x != &root; x = x->parent()) {
+    p = x->localPosition() + x->localRotation() * (x->localScale() * p);
+    q = x->localRotation() * q;
+  }
+  return {p, glm::normalize(q)};
 }
 
 }  // namespace
@@ -313,13 +325,10 @@ void Physics::unbind(Collider& c) {
 
 void Physics::rebuildShapes(Rigidbody& rb) {
   rb.bind_.dirty = false;
-  const Vec3 origin = rb.transform().position();
-  const Quat inv = math::inverse(rb.transform().rotation());
   std::vector<ShapeDesc> shapes;
   for (Collider* c : rb.bind_.members) {
     Collider::Binding& b = c->bind_;
-    b.relPosition = inv * (c->transform().position() - origin);
-    b.relRotation = glm::normalize(inv * c->transform().rotation());
+    std::tie(b.relPosition, b.relRotation) = poseIn(c->transform(), rb.transform());
     b.scale = c->transform().lossyScale();
     b.applied = c->shape(b.scale);
     b.shapeIndex = -1;
@@ -404,9 +413,7 @@ void Physics::syncCollider(Collider& c) {
     if (!sameShape(shape, b.applied)) rb.bind_.dirty = true;
     if (moved) {
       b.signature = sig;
-      const Quat inv = math::inverse(rb.transform().rotation());
-      const Vec3 rp = inv * (t.position() - rb.transform().position());
-      const Quat rq = glm::normalize(inv * t.rotation());
+      const auto [rp, rq] = poseIn(t, rb.transform());
       if (!samePose(rp, rq, b.relPosition, b.relRotation)) rb.bind_.dirty = true;
     }
     return;

@@ -3,88 +3,19 @@
 // dispatcher's manifolds after every step.
 #include "platform/physics/physics_world.hpp"
 
+#include "platform/physics/physics_world_impl.hpp"
 #include "platform/physics/shape.hpp"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <map>
-#include <unordered_map>
 
 namespace rf {
 
-static_assert(sizeof(btScalar) == sizeof(float), "meshes are shared with Bullet as float arrays");
+using namespace physics_detail;
 
 namespace {
-
-btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-btTransform bt(const Vec3& p, const Quat& q) { return btTransform(bt(q), bt(p)); }
-
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(const Quat& q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-Quat unit(const Quat& q) {
-  const float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (!std::isfinite(l) || l < 1e-6f) return Quat(1, 0, 0, 0);
-  return Quat(q.w / l, q.x / l, q.y / l, q.z / l);
-}
-
-// Longest ray or sweep; "unlimited" casts are clamped to it to keep Bullet's floats sane.
-constexpr float kMaxQueryDistance = 100000.0f;
-// Contact distances (metres; negative is penetration). A pair starts touching below the first
-// figure and keeps touching below the second, so resting contacts do not flicker.
-constexpr float kTriggerEnter = 0.0f, kTriggerKeep = 0.01f;
-constexpr float kSolidEnter = 0.005f, kSolidKeep = 0.02f;
-
-}  // namespace
-
-namespace {
-
-struct Body {
-  BodyId id = 0;
-  BodyType type = BodyType::Static;
-  bool trigger = false, enabled = true, useGravity = true, freezeRotation = false;
-  int layer = 0;
-  std::uint32_t group = 0;
-  float mass = 1, linearDamping = 0, angularDamping = 0.05f, friction = 0.6f, restitution = 0;
-  void* user = nullptr;
-  std::vector<ShapeDesc> shapes;  // sanitised
-  LayerMask queryLayers = 0;      // layers of its shapes, for a quick test before the shape's own
-
-  int layerOf(int shape) const {
-    const int l = shape >= 0 && shape < static_cast<int>(shapes.size()) ? shapes[shape].layer : -1;
-    return l >= 0 ? l : layer;
-  }
-  void updateQueryLayers() {
-    queryLayers = 0;
-    for (int i = 0; i < static_cast<int>(shapes.size()); ++i) queryLayers |= layerBit(layerOf(i));
-  }
-
-  // Bullet side. `offset` maps the body's origin to Bullet's frame (the centre of mass of a
-  // dynamic body, or the pose of a lone shape), so that a single shape needs no compound.
-  std::vector<std::unique_ptr<btCollisionShape>> children;
-  std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshArrays;
-  std::vector<std::shared_ptr<const TriangleMesh>> meshes;  // kept alive for Bullet
-  std::unique_ptr<btCompoundShape> compound;
-  btCollisionShape* root = nullptr;
-  btTransform offset = btTransform::getIdentity();
-  std::unique_ptr<btRigidBody> rb;
-  bool inWorld = false;
-  Vec3 velocityBeforeStep{0, 0, 0};
-
-  bool hasShapes() const { return !shapes.empty(); }
-};
-
-Body* bodyOf(const btCollisionObject* o) {
-  return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
-}
 
 // A mesh with every triangle that indexes past the vertices or holds a non-finite vertex left
 // out; the original when it is already clean.
@@ -124,369 +55,264 @@ ShapeDesc meshBounds(const ShapeDesc& s) {
 
 }  // namespace
 
-struct PhysicsWorld::Impl {
-  struct PairFilter : btOverlapFilterCallback {
-    const Impl* impl = nullptr;
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-      const Body* a = bodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-      const Body* b = bodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-      return a && b && impl->pairAllowed(*a, *b);
+std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::makeShape(Body& b, const ShapeDesc& s) {
+  switch (s.type) {
+    case ShapeType::Box: {
+      auto box = std::make_unique<btBoxShape>(bt(s.halfExtents));
+      // The default margin would eat small boxes (grenades, bullets): keep it a fraction.
+      const float minHalf = std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
+      box->setMargin(std::min(0.04f, 0.2f * minHalf));  // keeps the outer size
+      return box;
     }
-  };
-
-  // One side of a touching pair: body id and shape index packed, so pairs sort the same way
-  // on every run.
-  using ShapeKey = std::uint64_t;
-  static ShapeKey keyOf(BodyId id, int shape) {
-    return (ShapeKey{id} << 20) | static_cast<ShapeKey>(shape & 0xfffff);
-  }
-  static BodyId bodyIdOf(ShapeKey k) { return static_cast<BodyId>(k >> 20); }
-  static int shapeOf(ShapeKey k) { return static_cast<int>(k & 0xfffff); }
-  struct PairKey {
-    ShapeKey lo, hi;
-    auto operator<=>(const PairKey&) const = default;
-  };
-  struct Touch {
-    bool trigger;
-    ShapeKey first, second;  // for triggers, `first` is the trigger side
-    Vec3 point{0, 0, 0}, normal{0, 0, 0};  // normal points from second to first
-  };
-
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  PairFilter filter;
-
-  std::array<LayerMask, kLayerCount> matrix;
-  std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
-  BodyId nextId = 1;
-  std::map<PairKey, Touch> touching;  // pairs touching after the last step
-  // Solid pairs about to touch, with their relative velocity when first seen: the solver slows
-  // a body before its contact counts as touching, so that is the speed of the impact.
-  std::map<PairKey, Vec3> approaching;
-  std::vector<ContactEvent> events;
-
-  Impl() {
-    matrix.fill(kAllLayers);
-    filter.impl = this;
-    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    // Kinematic bodies meeting static triggers are wanted pairs, not a warning.
-    dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() |
-                                  btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
-    world.setForceUpdateAllAabbs(false);  // static bodies refresh their bounds when placed
-    world.setGravity(btVector3(0, -9.81f, 0));
-  }
-  ~Impl() {
-    // Bullet must not outlive-reference any body: take them all out first.
-    for (auto& [id, b] : bodies)
-      if (b->inWorld) world.removeRigidBody(b->rb.get());
-    bodies.clear();
-  }
-
-  Body* find(BodyId id) const {
-    auto it = bodies.find(id);
-    return it == bodies.end() ? nullptr : it->second.get();
-  }
-
-  bool pairAllowed(const Body& a, const Body& b) const {
-    if (!(matrix[a.layer] & layerBit(b.layer))) return false;
-    if (a.group != 0 && a.group == b.group) return false;
-    if (a.type == BodyType::Dynamic || b.type == BodyType::Dynamic) return true;
-    if (!a.trigger && !b.trigger) return false;
-    return a.type != BodyType::Static || b.type != BodyType::Static;
-  }
-
-  bool accepts(const btCollisionObject* o, const QueryFilter& f) const {
-    const Body* b = bodyOf(o);
-    if (!b || !b->inWorld || b->id == f.ignore) return false;
-    if (f.ignoreGroup != 0 && b->group == f.ignoreGroup) return false;
-    if (!(f.mask & b->queryLayers)) return false;
-    return !b->trigger || f.triggers == QueryTriggers::Collide;
-  }
-  // The shape a query reached, when its own layer is in the mask.
-  static bool acceptsShape(const Body& b, int shape, const QueryFilter& f) {
-    return (f.mask & layerBit(b.layerOf(shape))) != 0;
-  }
-
-  ShapeRef refOf(const Body& b, int shape) const {
-    ShapeRef r;
-    r.body = b.id;
-    r.shape = shape;
-    r.bodyUser = b.user;
-    r.shapeUser = shape >= 0 && shape < static_cast<int>(b.shapes.size()) ? b.shapes[shape].user : nullptr;
-    return r;
-  }
-  // Bullet reports a compound's child index with each contact or hit; other shapes are whole.
-  static int shapeIndex(const Body& b, int reported) {
-    if (!b.compound) return 0;
-    return reported >= 0 && reported < static_cast<int>(b.shapes.size()) ? reported : 0;
-  }
-
-  // --- building ------------------------------------------------------------------------
-
-  std::unique_ptr<btCollisionShape> makeShape(Body& b, const ShapeDesc& s) {
-    switch (s.type) {
-      case ShapeType::Box: {
-        auto box = std::make_unique<btBoxShape>(bt(s.halfExtents));
-        // The default margin would eat small boxes (grenades, bullets): keep it a fraction.
-        const float minHalf = std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
-        box->setMargin(std::min(0.04f, 0.2f * minHalf));  // keeps the outer size
-        return box;
-      }
-      case ShapeType::Sphere:
-        return std::make_unique<btSphereShape>(s.radius);
-      case ShapeType::Capsule: {
-        const float cyl = 2 * shape::capsuleHalfSegment(s);
-        if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(s.radius, cyl);
-        if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(s.radius, cyl);
-        return std::make_unique<btCapsuleShape>(s.radius, cyl);
-      }
-      case ShapeType::Mesh: {
-        auto mesh = cleanMesh(s.mesh);
-        if (!mesh || mesh->triangleCount() == 0) return std::make_unique<btEmptyShape>();
-        auto array = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(mesh->triangleCount()),
-            reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh->indices.data())),
-            static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh->vertices.size()),
-            const_cast<btScalar*>(&mesh->vertices[0].x), static_cast<int>(sizeof(Vec3)));
-        auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
-        b.meshArrays.push_back(std::move(array));
-        b.meshes.push_back(std::move(mesh));
-        return shape;
-      }
+    case ShapeType::Sphere:
+      return std::make_unique<btSphereShape>(s.radius);
+    case ShapeType::Capsule: {
+      const float cyl = 2 * shape::capsuleHalfSegment(s);
+      if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(s.radius, cyl);
+      if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(s.radius, cyl);
+      return std::make_unique<btCapsuleShape>(s.radius, cyl);
     }
-    return std::make_unique<btEmptyShape>();
+    case ShapeType::Mesh: {
+      auto mesh = cleanMesh(s.mesh);
+      if (!mesh || mesh->triangleCount() == 0) return std::make_unique<btEmptyShape>();
+      auto array = std::make_unique<btTriangleIndexVertexArray>(
+          static_cast<int>(mesh->triangleCount()),
+          reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh->indices.data())),
+          static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh->vertices.size()),
+          const_cast<btScalar*>(&mesh->vertices[0].x), static_cast<int>(sizeof(Vec3)));
+      auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
+      b.meshArrays.push_back(std::move(array));
+      b.meshes.push_back(std::move(mesh));
+      return shape;
+    }
   }
+  return std::make_unique<btEmptyShape>();
+}
 
-  void buildShapes(Body& b, const std::vector<ShapeDesc>& in) {
-    b.shapes.clear();
-    for (const auto& s : in) {
-      ShapeDesc c = shape::sanitized(s);
-      if (c.type == ShapeType::Mesh && b.type == BodyType::Dynamic) c = meshBounds(c);
-      if (c.layer >= kLayerCount) c.layer = -1;
-      b.shapes.push_back(c);
-    }
-    b.updateQueryLayers();
-    b.children.clear();
-    b.meshArrays.clear();
-    b.meshes.clear();
-    b.compound.reset();
-    b.offset.setIdentity();
+void PhysicsWorld::Impl::buildShapes(Body& b, const std::vector<ShapeDesc>& in) {
+  b.shapes.clear();
+  for (const auto& s : in) {
+    ShapeDesc c = shape::sanitized(s);
+    if (c.type == ShapeType::Mesh && b.type == BodyType::Dynamic) c = meshBounds(c);
+    if (c.layer >= kLayerCount) c.layer = -1;
+    b.shapes.push_back(c);
+  }
+  b.updateQueryLayers();
+  b.children.clear();
+  b.meshArrays.clear();
+  b.meshes.clear();
+  b.compound.reset();
+  b.offset.setIdentity();
 
-    if (b.shapes.size() == 1) {
-      b.offset = bt(b.shapes[0].center, b.shapes[0].rotation);
-      b.children.push_back(makeShape(b, b.shapes[0]));
-      b.root = b.children[0].get();
-      return;
-    }
-    if (b.type == BodyType::Dynamic && !b.shapes.empty()) {
-      Vec3 sum(0);
-      float total = 0;
-      for (const auto& s : b.shapes) {
-        const float v = std::max(shape::volume(s), 1e-9f);
-        sum += s.center * v;
-        total += v;
-      }
-      b.offset.setOrigin(bt(sum / total));
-    }
-    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.shapes.size()));
-    const btTransform inv = b.offset.inverse();
+  if (b.shapes.size() == 1) {
+    b.offset = bt(b.shapes[0].center, b.shapes[0].rotation);
+    b.children.push_back(makeShape(b, b.shapes[0]));
+    b.root = b.children[0].get();
+    return;
+  }
+  if (b.type == BodyType::Dynamic && !b.shapes.empty()) {
+    Vec3 sum(0);
+    float total = 0;
     for (const auto& s : b.shapes) {
-      b.children.push_back(makeShape(b, s));
-      b.compound->addChildShape(inv * bt(s.center, s.rotation), b.children.back().get());
+      const float v = std::max(shape::volume(s), 1e-9f);
+      sum += s.center * v;
+      total += v;
     }
-    b.root = b.compound.get();
+    b.offset.setOrigin(bt(sum / total));
   }
-
-  void applyMassAndFlags(Body& b) {
-    btRigidBody& rb = *b.rb;
-    const bool dynamic = b.type == BodyType::Dynamic;
-    const float m = dynamic ? std::max(b.mass, 1e-4f) : 0.0f;
-    btVector3 inertia(0, 0, 0);
-    if (dynamic && b.hasShapes()) b.root->calculateLocalInertia(m, inertia);
-    if (dynamic && !b.hasShapes()) inertia = btVector3(m, m, m);
-    rb.setMassProps(m, inertia);
-    rb.updateInertiaTensor();
-    int flags = rb.getCollisionFlags() &
-                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (b.type == BodyType::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    rb.setCollisionFlags(flags);
-    rb.setAngularFactor(b.freezeRotation || !dynamic ? 0.0f : 1.0f);
-    rb.setDamping(std::clamp(b.linearDamping, 0.0f, 1.0f), std::clamp(b.angularDamping, 0.0f, 1.0f));
-    rb.setFriction(b.friction);
-    rb.setRestitution(b.restitution);
-    applyGravity(b);
-    if (dynamic && b.hasShapes()) {
-      // Small fast bodies (grenades, missiles) would tunnel through thin walls in one step.
-      btVector3 lo, hi;
-      b.root->getAabb(btTransform::getIdentity(), lo, hi);
-      const btVector3 size = hi - lo;
-      const float minSize = std::max(0.01f, std::min({size.x(), size.y(), size.z()}));
-      rb.setCcdMotionThreshold(0.5f * minSize);
-      rb.setCcdSweptSphereRadius(0.4f * minSize);
-    } else {
-      rb.setCcdMotionThreshold(0);
-    }
+  b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.shapes.size()));
+  const btTransform inv = b.offset.inverse();
+  for (const auto& s : b.shapes) {
+    b.children.push_back(makeShape(b, s));
+    b.compound->addChildShape(inv * bt(s.center, s.rotation), b.children.back().get());
   }
+  b.root = b.compound.get();
+}
 
-  void applyGravity(Body& b) {
-    btRigidBody& rb = *b.rb;
-    if (b.type == BodyType::Dynamic && b.useGravity) {
-      rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-      rb.setGravity(world.getGravity());
-    } else {
-      rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      rb.setGravity(btVector3(0, 0, 0));
-    }
+void PhysicsWorld::Impl::applyMassAndFlags(Body& b) {
+  btRigidBody& rb = *b.rb;
+  const bool dynamic = b.type == BodyType::Dynamic;
+  const float m = dynamic ? std::max(b.mass, 1e-4f) : 0.0f;
+  btVector3 inertia(0, 0, 0);
+  if (dynamic && b.hasShapes()) b.root->calculateLocalInertia(m, inertia);
+  if (dynamic && !b.hasShapes()) inertia = btVector3(m, m, m);
+  rb.setMassProps(m, inertia);
+  rb.updateInertiaTensor();
+  int flags = rb.getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (b.type == BodyType::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  rb.setCollisionFlags(flags);
+  rb.setAngularFactor(b.freezeRotation || !dynamic ? 0.0f : 1.0f);
+  rb.setDamping(std::clamp(b.linearDamping, 0.0f, 1.0f), std::clamp(b.angularDamping, 0.0f, 1.0f));
+  rb.setFriction(b.friction);
+  rb.setRestitution(b.restitution);
+  applyGravity(b);
+  if (dynamic && b.hasShapes()) {
+    // Small fast bodies (grenades, missiles) would tunnel through thin walls in one step.
+    btVector3 lo, hi;
+    b.root->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 size = hi - lo;
+    const float minSize = std::max(0.01f, std::min({size.x(), size.y(), size.z()}));
+    rb.setCcdMotionThreshold(0.5f * minSize);
+    rb.setCcdSweptSphereRadius(0.4f * minSize);
+  } else {
+    rb.setCcdMotionThreshold(0);
   }
+}
 
-  void addToWorld(Body& b) {
-    if (b.inWorld || !b.enabled || !b.hasShapes()) return;
-    world.addRigidBody(b.rb.get());
-    b.inWorld = true;
-    if (b.type == BodyType::Kinematic) {
-      b.rb->forceActivationState(DISABLE_DEACTIVATION);
-    } else if (b.type == BodyType::Dynamic) {
-      b.rb->forceActivationState(ACTIVE_TAG);
-      b.rb->activate(true);
-    }
-    applyGravity(b);  // adding resets it to the world's
+void PhysicsWorld::Impl::applyGravity(Body& b) {
+  btRigidBody& rb = *b.rb;
+  if (b.type == BodyType::Dynamic && b.useGravity) {
+    rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(world.getGravity());
+  } else {
+    rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(btVector3(0, 0, 0));
   }
+}
 
-  void removeFromWorld(Body& b) {
-    if (!b.inWorld) return;
-    wakeTouching(b);
+void PhysicsWorld::Impl::addToWorld(Body& b) {
+  if (b.inWorld || !b.enabled || !b.hasShapes()) return;
+  world.addRigidBody(b.rb.get());
+  b.inWorld = true;
+  if (b.type == BodyType::Kinematic) {
+    b.rb->forceActivationState(DISABLE_DEACTIVATION);
+  } else if (b.type == BodyType::Dynamic) {
+    b.rb->forceActivationState(ACTIVE_TAG);
+    b.rb->activate(true);
+  }
+  applyGravity(b);  // adding resets it to the world's
+}
+
+void PhysicsWorld::Impl::removeFromWorld(Body& b) {
+  if (!b.inWorld) return;
+  wakeTouching(b);
+  world.removeRigidBody(b.rb.get());
+  b.inWorld = false;
+}
+
+// Re-creates the body's broad-phase entry, so pairs are filtered again after a change of
+// layer, trigger flag or matrix. Tracked pairs stay; the next step confirms or ends them.
+void PhysicsWorld::Impl::refilter(Body& b) {
+  if (b.inWorld) world.refreshBroadphaseProxy(b.rb.get());
+}
+
+// Shape, type and mass changes: Bullet wants the body out of the world meanwhile.
+void PhysicsWorld::Impl::rebuild(Body& b, const std::vector<ShapeDesc>& shapes) {
+  const bool was = b.inWorld;
+  if (was) {
     world.removeRigidBody(b.rb.get());
     b.inWorld = false;
   }
-
-  // Re-creates the body's broad-phase entry, so pairs are filtered again after a change of
-  // layer, trigger flag or matrix. Tracked pairs stay; the next step confirms or ends them.
-  void refilter(Body& b) {
-    if (b.inWorld) world.refreshBroadphaseProxy(b.rb.get());
+  const btTransform pose = b.rb->getWorldTransform() * b.offset.inverse();
+  const btVector3 v = b.rb->getLinearVelocity(), w = b.rb->getAngularVelocity();
+  buildShapes(b, shapes);
+  b.rb->setCollisionShape(b.root);
+  b.rb->setWorldTransform(pose * b.offset);
+  b.rb->setInterpolationWorldTransform(pose * b.offset);
+  applyMassAndFlags(b);
+  if (b.type == BodyType::Dynamic) {
+    b.rb->setLinearVelocity(v);
+    b.rb->setAngularVelocity(w);
+  } else {
+    b.rb->setLinearVelocity(btVector3(0, 0, 0));
+    b.rb->setAngularVelocity(btVector3(0, 0, 0));
   }
+  // Pairs naming shapes that no longer exist are dropped without an exit.
+  forgetPairs(b.id, static_cast<int>(b.shapes.size()));
+  if (was) addToWorld(b);
+}
 
-  // Shape, type and mass changes: Bullet wants the body out of the world meanwhile.
-  void rebuild(Body& b, const std::vector<ShapeDesc>& shapes) {
-    const bool was = b.inWorld;
-    if (was) {
-      world.removeRigidBody(b.rb.get());
-      b.inWorld = false;
-    }
-    const btTransform pose = b.rb->getWorldTransform() * b.offset.inverse();
-    const btVector3 v = b.rb->getLinearVelocity(), w = b.rb->getAngularVelocity();
-    buildShapes(b, shapes);
-    b.rb->setCollisionShape(b.root);
-    b.rb->setWorldTransform(pose * b.offset);
-    b.rb->setInterpolationWorldTransform(pose * b.offset);
-    applyMassAndFlags(b);
-    if (b.type == BodyType::Dynamic) {
-      b.rb->setLinearVelocity(v);
-      b.rb->setAngularVelocity(w);
-    } else {
-      b.rb->setLinearVelocity(btVector3(0, 0, 0));
-      b.rb->setAngularVelocity(btVector3(0, 0, 0));
-    }
-    // Pairs naming shapes that no longer exist are dropped without an exit.
-    forgetPairs(b.id, static_cast<int>(b.shapes.size()));
-    if (was) addToWorld(b);
+// Drops tracked pairs of a body (from shape `fromShape` on) without reporting exits.
+void PhysicsWorld::Impl::forgetPairs(BodyId id, int fromShape) {
+  for (auto it = touching.begin(); it != touching.end();) {
+    const bool lo = bodyIdOf(it->first.lo) == id && shapeOf(it->first.lo) >= fromShape;
+    const bool hi = bodyIdOf(it->first.hi) == id && shapeOf(it->first.hi) >= fromShape;
+    it = lo || hi ? touching.erase(it) : std::next(it);
   }
+}
 
-  // Drops tracked pairs of a body (from shape `fromShape` on) without reporting exits.
-  void forgetPairs(BodyId id, int fromShape = 0) {
-    for (auto it = touching.begin(); it != touching.end();) {
-      const bool lo = bodyIdOf(it->first.lo) == id && shapeOf(it->first.lo) >= fromShape;
-      const bool hi = bodyIdOf(it->first.hi) == id && shapeOf(it->first.hi) >= fromShape;
-      it = lo || hi ? touching.erase(it) : std::next(it);
-    }
+// Bodies resting on one that goes away must fall, not sleep in the air.
+void PhysicsWorld::Impl::wakeTouching(Body& b) {
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject* other = nullptr;
+    if (m->getBody0() == b.rb.get()) other = m->getBody1();
+    if (m->getBody1() == b.rb.get()) other = m->getBody0();
+    if (Body* o = bodyOf(other); o && o->type == BodyType::Dynamic) o->rb->activate(true);
   }
+}
 
-  // Bodies resting on one that goes away must fall, not sleep in the air.
-  void wakeTouching(Body& b) {
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-      const btCollisionObject* other = nullptr;
-      if (m->getBody0() == b.rb.get()) other = m->getBody1();
-      if (m->getBody1() == b.rb.get()) other = m->getBody0();
-      if (Body* o = bodyOf(other); o && o->type == BodyType::Dynamic) o->rb->activate(true);
-    }
-  }
+void PhysicsWorld::Impl::placed(Body& b) {
+  if (b.inWorld) world.updateSingleAabb(b.rb.get());
+  if (b.type == BodyType::Dynamic) b.rb->activate(true);
+}
 
-  void placed(Body& b) {
-    if (b.inWorld) world.updateSingleAabb(b.rb.get());
-    if (b.type == BodyType::Dynamic) b.rb->activate(true);
-  }
-
-  // --- contacts ------------------------------------------------------------------------
-
-  void trackContacts() {
-    events.clear();
-    std::map<PairKey, Touch> now;
-    std::map<PairKey, Vec3> near;
-    std::vector<PairKey> order;  // manifold order, which is deterministic
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-      Body* a = bodyOf(m->getBody0());
-      Body* b = bodyOf(m->getBody1());
-      if (!a || !b || !a->inWorld || !b->inWorld) continue;
-      const bool trigger = a->trigger || b->trigger;
-      for (int j = 0; j < m->getNumContacts(); ++j) {
-        const btManifoldPoint& p = m->getContactPoint(j);
-        const int sa = shapeIndex(*a, p.m_index0), sb = shapeIndex(*b, p.m_index1);
-        if (!(matrix[a->layerOf(sa)] & layerBit(b->layerOf(sb)))) continue;
-        ShapeKey ka = keyOf(a->id, sa);
-        ShapeKey kb = keyOf(b->id, sb);
-        const PairKey key{std::min(ka, kb), std::max(ka, kb)};
-        if (now.count(key)) continue;
-        const bool was = touching.count(key) != 0;
-        const float limit = trigger ? (was ? kTriggerKeep : kTriggerEnter) : (was ? kSolidKeep : kSolidEnter);
-        if (!trigger && !was && p.getDistance() < kSolidKeep && !near.count(key)) {
-          auto seen = approaching.find(key);
-          const Vec3 v = a->velocityBeforeStep - b->velocityBeforeStep;
-          near.emplace(key, seen != approaching.end() ? seen->second : (ka == key.lo ? v : -v));
-        }
-        if (!(p.getDistance() < limit)) continue;
-        Touch t{trigger, ka, kb, toVec(p.getPositionWorldOnB()), toVec(p.m_normalWorldOnB)};
-        // The trigger volume goes first when only one side is a trigger.
-        if (trigger && !a->trigger) std::swap(t.first, t.second), t.normal = -t.normal;
-        now.emplace(key, t);
-        order.push_back(key);
-      }
-    }
-    for (const PairKey& key : order) {
-      const Touch& t = now[key];
+void PhysicsWorld::Impl::trackContacts() {
+  events.clear();
+  std::map<PairKey, Touch> now;
+  std::map<PairKey, Vec3> near;
+  std::vector<PairKey> order;  // manifold order, which is deterministic
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    Body* a = bodyOf(m->getBody0());
+    Body* b = bodyOf(m->getBody1());
+    if (!a || !b || !a->inWorld || !b->inWorld) continue;
+    const bool trigger = a->trigger || b->trigger;
+    for (int j = 0; j < m->getNumContacts(); ++j) {
+      const btManifoldPoint& p = m->getContactPoint(j);
+      const int sa = shapeIndex(*a, p.m_index0), sb = shapeIndex(*b, p.m_index1);
+      if (!(matrix[a->layerOf(sa)] & layerBit(b->layerOf(sb)))) continue;
+      ShapeKey ka = keyOf(a->id, sa);
+      ShapeKey kb = keyOf(b->id, sb);
+      const PairKey key{std::min(ka, kb), std::max(ka, kb)};
+      if (now.count(key)) continue;
       const bool was = touching.count(key) != 0;
-      if (t.trigger) {
-        events.push_back(event(was ? ContactKind::TriggerStay : ContactKind::TriggerEnter, t));
-      } else if (!was) {
-        events.push_back(event(ContactKind::CollisionEnter, t));
-        // Relative velocity of the lower key against the higher one, turned to first vs second.
-        const Vec3 v = near.count(key) ? near[key] : Vec3(0);
-        events.back().relativeVelocity = t.first == key.lo ? v : -v;
+      const float limit = trigger ? (was ? kTriggerKeep : kTriggerEnter) : (was ? kSolidKeep : kSolidEnter);
+      if (!trigger && !was && p.getDistance() < kSolidKeep && !near.count(key)) {
+        auto seen = approaching.find(key);
+        const Vec3 v = a->velocityBeforeStep - b->velocityBeforeStep;
+        near.emplace(key, seen != approaching.end() ? seen->second : (ka == key.lo ? v : -v));
       }
+      if (!(p.getDistance() < limit)) continue;
+      Touch t{trigger, ka, kb, toVec(p.getPositionWorldOnB()), toVec(p.m_normalWorldOnB)};
+      // The trigger volume goes first when only one side is a trigger.
+      if (trigger && !a->trigger) std::swap(t.first, t.second), t.normal = -t.normal;
+      now.emplace(key, t);
+      order.push_back(key);
     }
-    for (auto it = near.begin(); it != near.end();) it = now.count(it->first) ? near.erase(it) : std::next(it);
-    approaching = std::move(near);
-    for (const auto& [key, t] : touching)
-      if (t.trigger && !now.count(key)) events.push_back(event(ContactKind::TriggerExit, t));
-    touching = std::move(now);
   }
+  for (const PairKey& key : order) {
+    const Touch& t = now[key];
+    const bool was = touching.count(key) != 0;
+    if (t.trigger) {
+      events.push_back(event(was ? ContactKind::TriggerStay : ContactKind::TriggerEnter, t));
+    } else if (!was) {
+      events.push_back(event(ContactKind::CollisionEnter, t));
+      // Relative velocity of the lower key against the higher one, turned to first vs second.
+      const Vec3 v = near.count(key) ? near[key] : Vec3(0);
+      events.back().relativeVelocity = t.first == key.lo ? v : -v;
+    }
+  }
+  for (auto it = near.begin(); it != near.end();) it = now.count(it->first) ? near.erase(it) : std::next(it);
+  approaching = std::move(near);
+  for (const auto& [key, t] : touching)
+    if (t.trigger && !now.count(key)) events.push_back(event(ContactKind::TriggerExit, t));
+  touching = std::move(now);
+}
 
-  ContactEvent event(ContactKind kind, const Touch& t) const {
-    ContactEvent e;
-    e.kind = kind;
-    const Body* a = find(bodyIdOf(t.first));
-    const Body* b = find(bodyIdOf(t.second));
-    if (a) e.a = refOf(*a, shapeOf(t.first));
-    if (b) e.b = refOf(*b, shapeOf(t.second));
-    e.point = t.point;
-    e.normal = t.normal;
-    return e;
-  }
-};
+ContactEvent PhysicsWorld::Impl::event(ContactKind kind, const Touch& t) const {
+  ContactEvent e;
+  e.kind = kind;
+  const Body* a = find(bodyIdOf(t.first));
+  const Body* b = find(bodyIdOf(t.second));
+  if (a) e.a = refOf(*a, shapeOf(t.first));
+  if (b) e.b = refOf(*b, shapeOf(t.second));
+  e.point = t.point;
+  e.normal = t.normal;
+  return e;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -871,239 +697,5 @@ void PhysicsWorld::step(float dt) {
 }
 
 const std::vector<ContactEvent>& PhysicsWorld::contactEvents() const { return impl_->events; }
-
-// --- queries ---------------------------------------------------------------------------------
-
-namespace {
-
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-  const PhysicsWorld::Impl& impl;
-  const QueryFilter& filter;
-  int reportedShape = -1;
-  ClosestRay(const btVector3& from, const btVector3& to, const PhysicsWorld::Impl& i, const QueryFilter& f)
-      : ClosestRayResultCallback(from, to), impl(i), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return impl.accepts(static_cast<const btCollisionObject*>(p->m_clientObject), filter);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
-    const int reported = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    const Body& b = *bodyOf(r.m_collisionObject);
-    if (!PhysicsWorld::Impl::acceptsShape(b, PhysicsWorld::Impl::shapeIndex(b, reported), filter))
-      return m_closestHitFraction;
-    reportedShape = reported;
-    return ClosestRayResultCallback::addSingleResult(r, worldNormal);
-  }
-};
-
-struct AllRay : btCollisionWorld::RayResultCallback {
-  struct Hit {
-    const btCollisionObject* object;
-    int shape;
-    float fraction;
-    btVector3 normal;
-  };
-  const PhysicsWorld::Impl& impl;
-  const QueryFilter& filter;
-  std::vector<Hit> hits;
-  AllRay(const PhysicsWorld::Impl& i, const QueryFilter& f) : impl(i), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return impl.accepts(static_cast<const btCollisionObject*>(p->m_clientObject), filter);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
-    const btVector3 n = worldNormal ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    const int reported = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    const Body& b = *bodyOf(r.m_collisionObject);
-    if (!PhysicsWorld::Impl::acceptsShape(b, PhysicsWorld::Impl::shapeIndex(b, reported), filter))
-      return m_closestHitFraction;
-    hits.push_back({r.m_collisionObject, reported, r.m_hitFraction, n});
-    m_collisionObject = r.m_collisionObject;
-    return m_closestHitFraction;  // keep going: every hit is wanted
-  }
-};
-
-struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
-  const PhysicsWorld::Impl& impl;
-  const QueryFilter& filter;
-  btVector3 dir;
-  bool reportStartContacts;
-  int reportedShape = -1;
-  ClosestSweep(const btVector3& from, const btVector3& to, const PhysicsWorld::Impl& i, const QueryFilter& f,
-               bool startContacts)
-      : ClosestConvexResultCallback(from, to), impl(i), filter(f), dir((to - from).normalized()),
-        reportStartContacts(startContacts) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return impl.accepts(static_cast<const btCollisionObject*>(p->m_clientObject), filter);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool worldNormal) override {
-    const btVector3 n = worldNormal ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    // A surface the motion leaves or grazes does not stop it.
-    if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
-    if (r.m_hitFraction <= 0 && !reportStartContacts) return m_closestHitFraction;
-    const int reported = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    const Body& b = *bodyOf(r.m_hitCollisionObject);
-    if (!PhysicsWorld::Impl::acceptsShape(b, PhysicsWorld::Impl::shapeIndex(b, reported), filter))
-      return m_closestHitFraction;
-    reportedShape = reported;
-    return ClosestConvexResultCallback::addSingleResult(r, worldNormal);
-  }
-};
-
-struct ContactCollector : btCollisionWorld::ContactResultCallback {
-  struct Point {
-    const btCollisionObject* other;
-    int shape;
-    btVector3 normal;  // pushes the probe out of `other`
-    float depth;
-  };
-  const PhysicsWorld::Impl& impl;
-  const QueryFilter& filter;
-  const btCollisionObject* probe;
-  std::vector<Point> points;
-  ContactCollector(const PhysicsWorld::Impl& i, const QueryFilter& f, const btCollisionObject* p)
-      : impl(i), filter(f), probe(p) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return impl.accepts(static_cast<const btCollisionObject*>(p->m_clientObject), filter);
-  }
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                           const btCollisionObjectWrapper* w1, int, int index1) override {
-    if (cp.getDistance() > 0) return 0;
-    const bool probeIs0 = w0->getCollisionObject() == probe;
-    const btCollisionObject* other = probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
-    const Body& b = *bodyOf(other);
-    if (!PhysicsWorld::Impl::acceptsShape(b, PhysicsWorld::Impl::shapeIndex(b, probeIs0 ? index1 : index0), filter))
-      return 0;
-    points.push_back({probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject(), probeIs0 ? index1 : index0,
-                      probeIs0 ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB, -cp.getDistance()});
-    return 0;
-  }
-};
-
-bool castable(const Vec3& origin, const Vec3& direction, float maxDistance) {
-  return finite(origin) && finite(direction) && !std::isnan(maxDistance) && maxDistance > 0 &&
-         glm::dot(direction, direction) > 1e-12f;
-}
-
-}  // namespace
-
-std::optional<BodyHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                const QueryFilter& filter) const {
-  if (!castable(origin, direction, maxDistance)) return std::nullopt;
-  const float len = std::min(maxDistance, kMaxQueryDistance);
-  const Vec3 dir = glm::normalize(direction);
-  const btVector3 from = bt(origin), to = bt(origin + dir * len);
-  ClosestRay cb(from, to, *impl_, filter);
-  impl_->world.rayTest(from, to, cb);
-  if (!cb.hasHit()) return std::nullopt;
-  const Body* b = bodyOf(cb.m_collisionObject);
-  BodyHit hit;
-  hit.point = toVec(cb.m_hitPointWorld);
-  hit.normal = toVec(cb.m_hitNormalWorld.normalized());
-  hit.distance = cb.m_closestHitFraction * len;
-  hit.collider = impl_->refOf(*b, Impl::shapeIndex(*b, cb.reportedShape));
-  return hit;
-}
-
-std::vector<BodyHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                 const QueryFilter& filter) const {
-  std::vector<BodyHit> out;
-  if (!castable(origin, direction, maxDistance)) return out;
-  const float len = std::min(maxDistance, kMaxQueryDistance);
-  const Vec3 dir = glm::normalize(direction);
-  const btVector3 from = bt(origin), to = bt(origin + dir * len);
-  AllRay cb(*impl_, filter);
-  impl_->world.rayTest(from, to, cb);
-  std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
-  for (const auto& h : cb.hits) {
-    const Body* b = bodyOf(h.object);
-    const ShapeRef ref = impl_->refOf(*b, Impl::shapeIndex(*b, h.shape));
-    if (std::any_of(out.begin(), out.end(), [&](const BodyHit& o) { return o.collider == ref; })) continue;
-    BodyHit hit;
-    hit.distance = h.fraction * len;
-    hit.point = origin + dir * hit.distance;
-    hit.normal = toVec(h.normal.normalized());
-    hit.collider = ref;
-    out.push_back(hit);
-  }
-  return out;
-}
-
-std::optional<BodyHit> PhysicsWorld::linecast(const Vec3& from, const Vec3& to, const QueryFilter& filter) const {
-  return raycast(from, to - from, glm::length(to - from), filter);
-}
-
-namespace {
-std::optional<BodyHit> sweep(const PhysicsWorld::Impl& impl, const btConvexShape& shape, const Vec3& origin,
-                                const Vec3& direction, float maxDistance, const QueryFilter& filter,
-                                bool startContacts) {
-  if (!castable(origin, direction, maxDistance)) return std::nullopt;
-  const float len = std::min(maxDistance, kMaxQueryDistance);
-  const Vec3 dir = glm::normalize(direction);
-  const btTransform from(btQuaternion::getIdentity(), bt(origin));
-  const btTransform to(btQuaternion::getIdentity(), bt(origin + dir * len));
-  ClosestSweep cb(from.getOrigin(), to.getOrigin(), impl, filter, startContacts);
-  impl.world.convexSweepTest(&shape, from, to, cb);
-  if (!cb.hasHit()) return std::nullopt;
-  const Body* b = bodyOf(cb.m_hitCollisionObject);
-  BodyHit hit;
-  hit.point = toVec(cb.m_hitPointWorld);
-  hit.normal = toVec(cb.m_hitNormalWorld.normalized());
-  hit.distance = cb.m_closestHitFraction * len;
-  hit.collider = impl.refOf(*b, PhysicsWorld::Impl::shapeIndex(*b, cb.reportedShape));
-  return hit;
-}
-}  // namespace
-
-std::optional<BodyHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
-                                                   float maxDistance, const QueryFilter& filter) const {
-  if (!(radius > 0) || !std::isfinite(radius)) return std::nullopt;
-  const btSphereShape sphere(radius);
-  return sweep(*impl_, sphere, origin, direction, maxDistance, filter, false);
-}
-
-std::optional<BodyHit> PhysicsWorld::capsuleCast(const Vec3& center, float radius, float height,
-                                                    const Vec3& direction, float maxDistance,
-                                                    const QueryFilter& filter) const {
-  if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(height)) return std::nullopt;
-  const btCapsuleShape capsule(radius, std::max(0.0f, height - 2 * radius));
-  return sweep(*impl_, capsule, center, direction, maxDistance, filter, true);
-}
-
-std::vector<ShapeRef> PhysicsWorld::overlapSphere(const Vec3& center, float radius, const QueryFilter& filter) const {
-  std::vector<ShapeRef> out;
-  if (!finite(center) || !(radius > 0) || !std::isfinite(radius)) return out;
-  btSphereShape sphere(radius);
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
-  ContactCollector cb(*impl_, filter, &probe);
-  impl_->world.contactTest(&probe, cb);
-  for (const auto& p : cb.points) {
-    const Body* b = bodyOf(p.other);
-    const ShapeRef ref = impl_->refOf(*b, Impl::shapeIndex(*b, p.shape));
-    if (std::none_of(out.begin(), out.end(), [&](const ShapeRef& o) { return o == ref; })) out.push_back(ref);
-  }
-  return out;
-}
-
-std::vector<PhysicsWorld::Penetration> PhysicsWorld::capsulePenetrations(const Vec3& center, float radius,
-                                                                         float height,
-                                                                         const QueryFilter& filter) const {
-  std::vector<Penetration> out;
-  if (!finite(center) || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(height)) return out;
-  btCapsuleShape capsule(radius, std::max(0.0f, height - 2 * radius));
-  btCollisionObject probe;
-  probe.setCollisionShape(&capsule);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
-  ContactCollector cb(*impl_, filter, &probe);
-  impl_->world.contactTest(&probe, cb);
-  for (const auto& p : cb.points) {
-    const Body* b = bodyOf(p.other);
-    if (p.normal.length2() < 1e-12f) continue;
-    out.push_back({toVec(p.normal.normalized()), p.depth, impl_->refOf(*b, Impl::shapeIndex(*b, p.shape))});
-  }
-  return out;
-}
 
 }  // namespace rf

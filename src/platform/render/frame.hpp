@@ -145,7 +145,7 @@ using UiCommand = std::variant<UiQuad, UiText, UiClipPush, UiClipPop>;
 struct Frame {
   int width = 1280;              // render resolution; the back end scales it to the window
   int height = 720;
-  int quality = 2;               // 0 lowest: no shadows
+  int quality = 3;               // 0 lowest: no shadows; 4 and up: a finer shadow map
   std::vector<ViewDesc> views;   // drawn in order (lowest camera depth first)
   std::vector<MeshDraw> meshes;
   std::vector<ParticleDraw> particles;

@@ -1,5 +1,6 @@
 // The device's quality level: 0 is the lowest (the game strips lights, post-processing and
-// costly components there; the renderer drops shadows), kLevels - 1 the highest.
+// costly components there; the renderer drops shadows, and sharpens them from level 4), kLevels - 1
+// the highest.
 //
 // Contract: starts at the "quality" setting when it is a level, else kDefault; setLevel()
 // clamps into range and logs a change ("quality: 0 (Lowest)").

@@ -373,7 +373,8 @@ void ScenePass::drawRuns(const std::vector<Run>& runs, RenderStats& stats) {
 bool ScenePass::renderShadowMap(const render::Frame& frame, const render::ViewDesc& view,
                                 const std::vector<Run>& casters, RenderStats& stats,
                                 Mat4& lightViewProj) {
-  const int size = frame.quality >= 2 ? 2048 : 1024;
+  // The map is the costliest part of a frame on software GL: the larger one only at the top levels.
+  const int size = frame.quality >= 4 ? 2048 : 1024;
   if (shadowSize_ != size) {
     shadowMap_ = gl::makeTexture2D(GL_DEPTH_COMPONENT24, size, size, GL_DEPTH_COMPONENT,
                                    GL_UNSIGNED_INT, nullptr, GL_LINEAR, GL_CLAMP_TO_BORDER);

@@ -4,10 +4,12 @@
 #include "platform/audio/audio_system.hpp"
 #include "platform/console/console.hpp"
 #include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/render/screen.hpp"
 #include "platform/render/sprite_pictures.hpp"
 #include "platform/window/sdl_audio_device.hpp"
+#include "platform/window/ui_painter.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +50,11 @@ std::unique_ptr<WindowClient> WindowClient::open(World& world, const WindowClien
 }
 
 WindowClient::WindowClient(World& world, std::unique_ptr<Window> window, std::unique_ptr<GlRenderer> renderer)
-    : world_(world), window_(std::move(window)), renderer_(std::move(renderer)), console_(world) {
+    : world_(world),
+      window_(std::move(window)),
+      renderer_(std::move(renderer)),
+      console_(world),
+      input_(world.service<Input>()) {
   const std::string after = world.setting("screenshot-after");
   if (!after.empty()) {
     shotAfter_ = std::strtod(after.c_str(), nullptr);
@@ -94,6 +100,7 @@ void WindowClient::handle(const InputEvent& e) {
     window_->setFullscreen(!window_->fullscreen());
     return;
   }
+  input_.feed(e, window_->pointerCaptured());
 }
 
 void WindowClient::resized(int w, int h) {
@@ -125,9 +132,18 @@ void WindowClient::applyScreen() {
 
 void WindowClient::present() {
   world_.service<RenderSystem>().buildFrame(frame_);
+  paintUi(world_, frame_.ui);
   console_.paint(frame_.ui, frame_.width, frame_.height);
   const int w = window_->drawableWidth(), h = window_->drawableHeight();
-  renderer_->render(frame_, w, h);
+  try {
+    renderer_->render(frame_, w, h);
+  } catch (const std::exception& e) {
+    // A resolution the driver cannot hold: say so once, keep the game going.
+    if (!renderFailed_) world_.log().error(std::string("window: ") + e.what());
+    renderFailed_ = true;
+    return;
+  }
+  renderFailed_ = false;
 
   if (shotAfter_ >= 0 && world_.time().unscaledTime + 1e-9 >= shotAfter_) {
     shots_.push_back(shotFile_);

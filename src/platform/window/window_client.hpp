@@ -18,6 +18,7 @@
 #include "platform/app/frontend.hpp"
 #include "platform/window/console_overlay.hpp"
 #include "platform/window/gl_renderer.hpp"
+#include "platform/window/input_bridge.hpp"
 #include "platform/window/window.hpp"
 
 #include <functional>
@@ -61,11 +62,13 @@ private:
   std::unique_ptr<Window> window_;
   std::unique_ptr<GlRenderer> renderer_;
   ConsoleOverlay console_;
+  InputBridge input_;
   render::Frame frame_;
   std::vector<std::string> shots_;    // asked for since the last frame
   double shotAfter_ = -1;             // --screenshot-after, seconds of the world's real time
   std::string shotFile_;
   bool quit_ = false;
+  bool renderFailed_ = false;         // the last frame could not be drawn (logged once)
   int vSync_ = -1;
   int cursor_ = -1;                   // -1 unknown, 0 hidden, 1 shown
 };

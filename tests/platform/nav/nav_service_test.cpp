@@ -95,6 +95,17 @@ TEST_F(NavigationService, WrittenPositionsStickAndTheAgentDoesNotPullBack) {
   EXPECT_NEAR(zombie->transform().position().x, 15, 0.2f);
 }
 
+TEST_F(NavigationService, TurningTheObjectKeepsThePathAndTheSpeed) {
+  agent->setDestination({-10, 0, 15});
+  for (int i = 0; i < 30; ++i) {
+    zombie->transform().setRotation(math::euler(0, static_cast<float>(i) * 3, 0));  // game code aiming
+    world.step(kFrame);
+  }
+  EXPECT_TRUE(agent->hasPath());
+  EXPECT_GT(glm::length(agent->velocity()), 3.0f) << "still accelerating along its path";
+  EXPECT_GT(zombie->transform().position().z, 1.2f) << "about 8 / 2 x 0.6^2";
+}
+
 TEST_F(NavigationService, UnreachableDestinationEndsAtTheFootAndNothingHangs) {
   agent->stoppingDistance = 0;
   agent->setDestination({12, 1.5f, 12});

@@ -1,6 +1,7 @@
 // A host and two clients over ENet on loopback: spawning and late join, commands and the
 // ownership check, client calls, synchronised variables, authority, scene changes, and losses.
 #include "multipeer_fixture.hpp"
+#include "platform/net/network_discovery.hpp"
 
 #include <set>
 
@@ -64,6 +65,38 @@ TEST_F(MultiPeerTest, ALateJoinerGetsTheStateAsItIsWithoutHooks) {
   EXPECT_EQ(botCopy->gameObject().name(), "bot(Clone)");
   EXPECT_NEAR(botCopy->transform().position().y, 2.0f, 1e-4f);
   EXPECT_FALSE(botCopy->isOwned());
+  // The server's destroy reaches the clients; a late message for the gone id is dropped.
+  const std::uint32_t botId = botCopy->netId();
+  host_->destroy(bot);
+  ASSERT_TRUE(pump([&] { return !byNetId(*a_, botId); }));
+  settle();
+  EXPECT_EQ(a_->find("bot(Clone)"), nullptr);
+}
+
+TEST_F(MultiPeerTest, APeerOfAnotherVersionIsRefusedOverEnet) {
+  host_ = &makePeer(1, "127.0.0.1");
+  ASSERT_TRUE(manager(*host_).startHost());
+  net::EnetTransport transport;
+  std::vector<std::string> lines;
+  net::Session other(transport, [&](const std::string& l) { lines.push_back(l); });
+  other.setProtocolVersion(net::kProtocolVersion + 1);
+  struct Events : net::SessionEvents {
+    net::NetError error = net::NetError::None;
+    bool closed = false;
+    void onPeerReady(net::ConnectionId) override {}
+    void onPeerClosed(net::ConnectionId, net::NetError e, bool) override { error = e, closed = true; }
+    bool onMessage(net::ConnectionId, std::uint8_t, net::ByteReader&) override { return true; }
+  } events;
+  std::string error;
+  ASSERT_TRUE(other.startClient({"127.0.0.1", port_}, {"127.0.0.9", 0}, error)) << error;
+  ASSERT_TRUE(pump([&] {
+    other.poll(events);
+    other.flush();
+    return events.closed;
+  }));
+  EXPECT_EQ(events.error, net::NetError::VersionMismatch);
+  EXPECT_FALSE(logged("Refused connection").empty());
+  EXPECT_EQ(players(*host_).size(), 1u);
 }
 
 TEST_F(MultiPeerTest, CommandsGoOnlyThroughOwnedObjectsAndClientCallsReachEveryClientOnce) {
@@ -198,6 +231,17 @@ TEST_F(MultiPeerTest, TransformsFollowTheirAuthority) {
   ASSERT_TRUE(pump([&] { return near(*host_) && near(*b_); }));
   EXPECT_GT(std::abs(glm::dot(byNetId(*b_, id)->transform().rotation(),
                               glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)))), 0.9999f);
+  // A jump (a respawn) is shown as a jump, not as a flight across the map.
+  mine->transform().setPosition(Vec3(40, 0, -2));
+  bool seenHalfway = false;
+  ASSERT_TRUE(pump([&] {
+    const float x = byNetId(*b_, id)->transform().position().x;
+    seenHalfway = seenHalfway || (x > 4.5f && x < 39.5f);
+    return x > 39.99f;
+  }));
+  EXPECT_FALSE(seenHalfway);
+  mine->transform().setPosition(Vec3(4, 0, -2));
+  ASSERT_TRUE(pump([&] { return near(*host_) && near(*b_); }));
   // Nobody else can move it: what B does to its copy never reaches the host.
   byNetId(*b_, id)->transform().setPosition(Vec3(50, 0, 0));
   settle(30);
@@ -236,6 +280,33 @@ TEST_F(MultiPeerTest, AClientThatVanishesIsDroppedByTheHost) {
   frozen_.insert(b_);
   ASSERT_TRUE(pump([&] { return !byNetId(*host_, bPlayer) && !byNetId(*a_, bPlayer); }, 10000));
   EXPECT_FALSE(logged("Timeout").empty());
+}
+
+class Descubrimiento : public NetworkDiscovery {
+public:
+  static constexpr const char* kTypeName = "Descubrimiento";
+  static void describe(TypeBuilder<Descubrimiento>& b) { b.inherit<NetworkDiscovery>(); }
+  void OnReceivedBroadcast(const std::string& from, const std::string& data) override {
+    kNetJournal(world()).lines.push_back("heard " + from + " " + data);
+  }
+};
+
+TEST_F(MultiPeerTest, TheDiscoveryComponentAnnouncesAndHearsMatches) {
+  World& hostWorld = makePeer(1, "127.0.0.1");
+  World& seeker = makePeer(2, "127.0.0.2");
+  auto* announce = hostWorld.createGameObject("discovery")->addComponent<Descubrimiento>();
+  auto* listen = seeker.createGameObject("discovery")->addComponent<Descubrimiento>();
+  listen->broadcastPort = 0;  // a free port, told to the host below
+  ASSERT_TRUE(listen->startAsClient());
+  announce->broadcastPort = listen->listenPort();
+  announce->broadcastData = "sala";
+  announce->broadcastInterval = 0.1f;
+  ASSERT_TRUE(announce->startAsServer());
+  ASSERT_TRUE(pump([&] { return journal(seeker).has("heard 127.0.0.1 sala"); }));
+  announce->stopAsServer();
+  listen->stopAsServer();  // a listener is left alone
+  EXPECT_FALSE(announce->running());
+  EXPECT_TRUE(listen->isClient());
 }
 
 TEST_F(MultiPeerTest, ConnectingToNobodyReportsTheError) {

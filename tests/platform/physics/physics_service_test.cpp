@@ -58,6 +58,22 @@ TEST_F(PhysicsService, ChildCollidersMoveWithTheirRigidBody) {
   EXPECT_NEAR(root->transform().find("granadaMesh")->position().y, 0.1f, 0.03f);
 }
 
+TEST_F(PhysicsService, BodiesFarOutOnTheMapLandOnceAndFallAsleep) {
+  // At map coordinates the rounding of world positions must not pass for a moved child collider
+  // (that would rebuild the body every step and keep it awake).
+  box("far floor", {900, -0.5f, 900}, {20, 1, 20});
+  GameObject* root = world.createGameObject("crate");
+  root->transform().setPositionAndRotation({900.3f, 2, 900.7f}, math::euler(0, 37, 0));
+  root->addComponent<Rigidbody>();
+  GameObject* part = world.createGameObject("part", &root->transform());
+  part->transform().setLocalPosition({0.37f, 0.25f, -0.41f});
+  part->addComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+  auto* log = root->addComponent<ContactLog>();
+  frames(300);
+  EXPECT_EQ(log->count("collision far floor"), 1);
+  EXPECT_TRUE(root->getComponent<Rigidbody>()->isSleeping());
+}
+
 TEST_F(PhysicsService, ARigidBodyAddedLaterTakesOverItsCollidersAndGivesThemBack) {
   floor();
   GameObject* crate = box("crate", {0, 3, 0}, {1, 1, 1});

@@ -1,0 +1,232 @@
+// PhysicsWorld's scene queries: rays, all hits along a ray, lines, swept spheres and capsules,
+// sphere overlaps and capsule penetrations, each filtered by body and then by shape.
+#include "platform/physics/physics_world.hpp"
+
+#include "platform/physics/physics_world_impl.hpp"
+
+#include <algorithm>
+
+namespace rf {
+
+using namespace physics_detail;
+
+
+namespace {
+
+// What every query callback checks: the body (in the world, layers, triggers, the one ignored)
+// before the narrow phase, and the reached shape's own layer after it.
+struct QueryRules {
+  const PhysicsWorld::Impl& impl;
+  const QueryFilter& filter;
+  bool body(const btBroadphaseProxy* p) const {
+    return impl.accepts(static_cast<const btCollisionObject*>(p->m_clientObject), filter);
+  }
+  bool shape(const btCollisionObject* o, int reported) const {
+    const Body& b = *bodyOf(o);
+    return PhysicsWorld::Impl::acceptsShape(b, PhysicsWorld::Impl::shapeIndex(b, reported), filter);
+  }
+};
+
+// Bullet names a compound's child in the triangle index of a hit's shape info.
+int reportedShape(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+
+btVector3 worldNormal(const btCollisionObject* o, const btVector3& n, bool inWorld) {
+  return inWorld ? n : o->getWorldTransform().getBasis() * n;
+}
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+  QueryRules rules;
+  int shape = -1;
+  ClosestRay(const btVector3& from, const btVector3& to, QueryRules r) : ClosestRayResultCallback(from, to), rules(r) {}
+  bool needsCollision(btBroadphaseProxy* p) const override { return rules.body(p); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
+    const int reported = reportedShape(r.m_localShapeInfo);
+    if (!rules.shape(r.m_collisionObject, reported)) return m_closestHitFraction;
+    shape = reported;
+    return ClosestRayResultCallback::addSingleResult(r, inWorld);
+  }
+};
+
+struct AllRay : btCollisionWorld::RayResultCallback {
+  struct Hit {
+    const btCollisionObject* object;
+    int shape;
+    float fraction;
+    btVector3 normal;
+  };
+  QueryRules rules;
+  std::vector<Hit> hits;
+  explicit AllRay(QueryRules r) : rules(r) {}
+  bool needsCollision(btBroadphaseProxy* p) const override { return rules.body(p); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
+    const int reported = reportedShape(r.m_localShapeInfo);
+    if (!rules.shape(r.m_collisionObject, reported)) return m_closestHitFraction;
+    hits.push_back({r.m_collisionObject, reported, r.m_hitFraction,
+                    worldNormal(r.m_collisionObject, r.m_hitNormalLocal, inWorld)});
+    m_collisionObject = r.m_collisionObject;
+    return m_closestHitFraction;  // keep going: every hit is wanted
+  }
+};
+
+struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
+  QueryRules rules;
+  btVector3 dir;
+  bool reportStartContacts;
+  int shape = -1;
+  ClosestSweep(const btVector3& from, const btVector3& to, QueryRules r, bool startContacts)
+      : ClosestConvexResultCallback(from, to), rules(r), dir((to - from).normalized()),
+        reportStartContacts(startContacts) {}
+  bool needsCollision(btBroadphaseProxy* p) const override { return rules.body(p); }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
+    // A surface the motion leaves or grazes does not stop it.
+    if (worldNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, inWorld).dot(dir) > -1e-4f) return m_closestHitFraction;
+    if (r.m_hitFraction <= 0 && !reportStartContacts) return m_closestHitFraction;
+    const int reported = reportedShape(r.m_localShapeInfo);
+    if (!rules.shape(r.m_hitCollisionObject, reported)) return m_closestHitFraction;
+    shape = reported;
+    return ClosestConvexResultCallback::addSingleResult(r, inWorld);
+  }
+};
+
+struct ContactCollector : btCollisionWorld::ContactResultCallback {
+  struct Point {
+    const btCollisionObject* other;
+    int shape;
+    btVector3 normal;  // pushes the probe out of `other`
+    float depth;
+  };
+  QueryRules rules;
+  const btCollisionObject* probe;
+  std::vector<Point> points;
+  ContactCollector(QueryRules r, const btCollisionObject* p) : rules(r), probe(p) {}
+  bool needsCollision(btBroadphaseProxy* p) const override { return rules.body(p); }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0) return 0;
+    const bool probeIs0 = w0->getCollisionObject() == probe;
+    const btCollisionObject* other = probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
+    const int reported = probeIs0 ? index1 : index0;
+    if (!rules.shape(other, reported)) return 0;
+    points.push_back({other, reported, probeIs0 ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB, -cp.getDistance()});
+    return 0;
+  }
+};
+
+// Every shape a probe shape placed at `center` touches.
+std::vector<ContactCollector::Point> touching(PhysicsWorld::Impl& impl, btCollisionShape& shape, const Vec3& center,
+                                              const QueryFilter& filter) {
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
+  ContactCollector cb({impl, filter}, &probe);
+  impl.world.contactTest(&probe, cb);
+  return std::move(cb.points);
+}
+
+bool castable(const Vec3& origin, const Vec3& direction, float maxDistance) {
+  return finite(origin) && finite(direction) && !std::isnan(maxDistance) && maxDistance > 0 &&
+         glm::dot(direction, direction) > 1e-12f;
+}
+
+}  // namespace
+
+std::optional<BodyHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                const QueryFilter& filter) const {
+  if (!castable(origin, direction, maxDistance)) return std::nullopt;
+  const float len = std::min(maxDistance, kMaxQueryDistance);
+  const Vec3 dir = glm::normalize(direction);
+  const btVector3 from = bt(origin), to = bt(origin + dir * len);
+  ClosestRay cb(from, to, {*impl_, filter});
+  impl_->world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return std::nullopt;
+  return impl_->hit(cb.m_collisionObject, cb.shape, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                    cb.m_closestHitFraction * len);
+}
+
+std::vector<BodyHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                 const QueryFilter& filter) const {
+  std::vector<BodyHit> out;
+  if (!castable(origin, direction, maxDistance)) return out;
+  const float len = std::min(maxDistance, kMaxQueryDistance);
+  const Vec3 dir = glm::normalize(direction);
+  const btVector3 from = bt(origin), to = bt(origin + dir * len);
+  AllRay cb({*impl_, filter});
+  impl_->world.rayTest(from, to, cb);
+  std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
+  for (const auto& h : cb.hits) {
+    const Body* b = bodyOf(h.object);
+    const ShapeRef ref = impl_->refOf(*b, Impl::shapeIndex(*b, h.shape));
+    if (std::any_of(out.begin(), out.end(), [&](const BodyHit& o) { return o.collider == ref; })) continue;
+    BodyHit hit;
+    hit.distance = h.fraction * len;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = toVec(h.normal.normalized());
+    hit.collider = ref;
+    out.push_back(hit);
+  }
+  return out;
+}
+
+std::optional<BodyHit> PhysicsWorld::linecast(const Vec3& from, const Vec3& to, const QueryFilter& filter) const {
+  return raycast(from, to - from, glm::length(to - from), filter);
+}
+
+namespace {
+std::optional<BodyHit> sweep(const PhysicsWorld::Impl& impl, const btConvexShape& shape, const Vec3& origin,
+                                const Vec3& direction, float maxDistance, const QueryFilter& filter,
+                                bool startContacts) {
+  if (!castable(origin, direction, maxDistance)) return std::nullopt;
+  const float len = std::min(maxDistance, kMaxQueryDistance);
+  const Vec3 dir = glm::normalize(direction);
+  const btTransform from(btQuaternion::getIdentity(), bt(origin));
+  const btTransform to(btQuaternion::getIdentity(), bt(origin + dir * len));
+  ClosestSweep cb(from.getOrigin(), to.getOrigin(), {impl, filter}, startContacts);
+  impl.world.convexSweepTest(&shape, from, to, cb);
+  if (!cb.hasHit()) return std::nullopt;
+  return impl.hit(cb.m_hitCollisionObject, cb.shape, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                  cb.m_closestHitFraction * len);
+}
+}  // namespace
+
+std::optional<BodyHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                                                   float maxDistance, const QueryFilter& filter) const {
+  if (!(radius > 0) || !std::isfinite(radius)) return std::nullopt;
+  const btSphereShape sphere(radius);
+  return sweep(*impl_, sphere, origin, direction, maxDistance, filter, false);
+}
+
+std::optional<BodyHit> PhysicsWorld::capsuleCast(const Vec3& center, float radius, float height,
+                                                    const Vec3& direction, float maxDistance,
+                                                    const QueryFilter& filter) const {
+  if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(height)) return std::nullopt;
+  const btCapsuleShape capsule(radius, std::max(0.0f, height - 2 * radius));
+  return sweep(*impl_, capsule, center, direction, maxDistance, filter, true);
+}
+
+std::vector<ShapeRef> PhysicsWorld::overlapSphere(const Vec3& center, float radius, const QueryFilter& filter) const {
+  std::vector<ShapeRef> out;
+  if (!finite(center) || !(radius > 0) || !std::isfinite(radius)) return out;
+  btSphereShape sphere(radius);
+  for (const auto& p : touching(*impl_, sphere, center, filter)) {
+    const Body* b = bodyOf(p.other);
+    const ShapeRef ref = impl_->refOf(*b, Impl::shapeIndex(*b, p.shape));
+    if (std::none_of(out.begin(), out.end(), [&](const ShapeRef& o) { return o == ref; })) out.push_back(ref);
+  }
+  return out;
+}
+
+std::vector<PhysicsWorld::Penetration> PhysicsWorld::capsulePenetrations(const Vec3& center, float radius,
+                                                                         float height,
+                                                                         const QueryFilter& filter) const {
+  std::vector<Penetration> out;
+  if (!finite(center) || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(height)) return out;
+  btCapsuleShape capsule(radius, std::max(0.0f, height - 2 * radius));
+  for (const auto& p : touching(*impl_, capsule, center, filter)) {
+    const Body* b = bodyOf(p.other);
+    if (p.normal.length2() < 1e-12f) continue;
+    out.push_back({toVec(p.normal.normalized()), p.depth, impl_->refOf(*b, Impl::shapeIndex(*b, p.shape))});
+  }
+  return out;
+}
+
+}  // namespace rf

@@ -1,0 +1,227 @@
+// Bullet's side of PhysicsWorld, shared by the files that implement it (never included by its
+// users): conversions, the body record and the world's state.
+#pragma once
+
+#include "platform/physics/physics_world.hpp"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace rf {
+
+static_assert(sizeof(btScalar) == sizeof(float), "meshes are shared with Bullet as float arrays");
+
+namespace physics_detail {
+
+
+inline btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform bt(const Vec3& p, const Quat& q) { return btTransform(bt(q), bt(p)); }
+
+inline bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+inline Quat unit(const Quat& q) {
+  const float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (!std::isfinite(l) || l < 1e-6f) return Quat(1, 0, 0, 0);
+  return Quat(q.w / l, q.x / l, q.y / l, q.z / l);
+}
+
+// Longest ray or sweep; "unlimited" casts are clamped to it to keep Bullet's floats sane.
+constexpr float kMaxQueryDistance = 100000.0f;
+// Contact distances (metres; negative is penetration). A pair starts touching below the first
+// figure and keeps touching below the second, so resting contacts do not flicker.
+constexpr float kTriggerEnter = 0.0f, kTriggerKeep = 0.01f;
+constexpr float kSolidEnter = 0.005f, kSolidKeep = 0.02f;
+
+
+struct Body {
+  BodyId id = 0;
+  BodyType type = BodyType::Static;
+  bool trigger = false, enabled = true, useGravity = true, freezeRotation = false;
+  int layer = 0;
+  std::uint32_t group = 0;
+  float mass = 1, linearDamping = 0, angularDamping = 0.05f, friction = 0.6f, restitution = 0;
+  void* user = nullptr;
+  std::vector<ShapeDesc> shapes;  // sanitised
+  LayerMask queryLayers = 0;      // layers of its shapes, for a quick test before the shape's own
+
+  int layerOf(int shape) const {
+    const int l = shape >= 0 && shape < static_cast<int>(shapes.size()) ? shapes[shape].layer : -1;
+    return l >= 0 ? l : layer;
+  }
+  void updateQueryLayers() {
+    queryLayers = 0;
+    for (int i = 0; i < static_cast<int>(shapes.size()); ++i) queryLayers |= layerBit(layerOf(i));
+  }
+
+  // Bullet side. `offset` maps the body's origin to Bullet's frame (the centre of mass of a
+  // dynamic body, or the pose of a lone shape), so that a single shape needs no compound.
+  std::vector<std::unique_ptr<btCollisionShape>> children;
+  std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshArrays;
+  std::vector<std::shared_ptr<const TriangleMesh>> meshes;  // kept alive for Bullet
+  std::unique_ptr<btCompoundShape> compound;
+  btCollisionShape* root = nullptr;
+  btTransform offset = btTransform::getIdentity();
+  std::unique_ptr<btRigidBody> rb;
+  bool inWorld = false;
+  Vec3 velocityBeforeStep{0, 0, 0};
+
+  bool hasShapes() const { return !shapes.empty(); }
+};
+
+inline Body* bodyOf(const btCollisionObject* o) {
+  return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
+}
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+  using Body = physics_detail::Body;
+  struct PairFilter : btOverlapFilterCallback {
+    const Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      const Body* a = physics_detail::bodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+      const Body* b = physics_detail::bodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+      return a && b && impl->pairAllowed(*a, *b);
+    }
+  };
+
+  // One side of a touching pair: body id and shape index packed, so pairs sort the same way
+  // on every run.
+  using ShapeKey = std::uint64_t;
+  static ShapeKey keyOf(BodyId id, int shape) {
+    return (ShapeKey{id} << 20) | static_cast<ShapeKey>(shape & 0xfffff);
+  }
+  static BodyId bodyIdOf(ShapeKey k) { return static_cast<BodyId>(k >> 20); }
+  static int shapeOf(ShapeKey k) { return static_cast<int>(k & 0xfffff); }
+  struct PairKey {
+    ShapeKey lo, hi;
+    auto operator<=>(const PairKey&) const = default;
+  };
+  struct Touch {
+    bool trigger;
+    ShapeKey first, second;  // for triggers, `first` is the trigger side
+    Vec3 point{0, 0, 0}, normal{0, 0, 0};  // normal points from second to first
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+
+  std::array<LayerMask, kLayerCount> matrix;
+  std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
+  BodyId nextId = 1;
+  std::map<PairKey, Touch> touching;  // pairs touching after the last step
+  // Solid pairs about to touch, with their relative velocity when first seen: the solver slows
+  // a body before its contact counts as touching, so that is the speed of the impact.
+  std::map<PairKey, Vec3> approaching;
+  std::vector<ContactEvent> events;
+
+  Impl() {
+    matrix.fill(kAllLayers);
+    filter.impl = this;
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // Kinematic bodies meeting static triggers are wanted pairs, not a warning.
+    dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() |
+                                  btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
+    world.setForceUpdateAllAabbs(false);  // static bodies refresh their bounds when placed
+    world.setGravity(btVector3(0, -9.81f, 0));
+  }
+  ~Impl() {
+    // Bullet must not outlive-reference any body: take them all out first.
+    for (auto& [id, b] : bodies)
+      if (b->inWorld) world.removeRigidBody(b->rb.get());
+    bodies.clear();
+  }
+
+  Body* find(BodyId id) const {
+    auto it = bodies.find(id);
+    return it == bodies.end() ? nullptr : it->second.get();
+  }
+
+  bool pairAllowed(const Body& a, const Body& b) const {
+    if (!(matrix[a.layer] & layerBit(b.layer))) return false;
+    if (a.group != 0 && a.group == b.group) return false;
+    if (a.type == BodyType::Dynamic || b.type == BodyType::Dynamic) return true;
+    if (!a.trigger && !b.trigger) return false;
+    return a.type != BodyType::Static || b.type != BodyType::Static;
+  }
+
+  bool accepts(const btCollisionObject* o, const QueryFilter& f) const {
+    const Body* b = physics_detail::bodyOf(o);
+    if (!b || !b->inWorld || b->id == f.ignore) return false;
+    if (f.ignoreGroup != 0 && b->group == f.ignoreGroup) return false;
+    if (!(f.mask & b->queryLayers)) return false;
+    return !b->trigger || f.triggers == QueryTriggers::Collide;
+  }
+  // The shape a query reached, when its own layer is in the mask.
+  static bool acceptsShape(const Body& b, int shape, const QueryFilter& f) {
+    return (f.mask & layerBit(b.layerOf(shape))) != 0;
+  }
+
+  ShapeRef refOf(const Body& b, int shape) const {
+    ShapeRef r;
+    r.body = b.id;
+    r.shape = shape;
+    r.bodyUser = b.user;
+    r.shapeUser = shape >= 0 && shape < static_cast<int>(b.shapes.size()) ? b.shapes[shape].user : nullptr;
+    return r;
+  }
+  BodyHit hit(const btCollisionObject* o, int reportedShape, const btVector3& point, const btVector3& normal,
+              float distance) const {
+    const Body& b = *physics_detail::bodyOf(o);
+    BodyHit h;
+    h.point = physics_detail::toVec(point);
+    h.normal = physics_detail::toVec(normal.normalized());
+    h.distance = distance;
+    h.collider = refOf(b, shapeIndex(b, reportedShape));
+    return h;
+  }
+  // Bullet reports a compound's child index with each contact or hit; other shapes are whole.
+  static int shapeIndex(const Body& b, int reported) {
+    if (!b.compound) return 0;
+    return reported >= 0 && reported < static_cast<int>(b.shapes.size()) ? reported : 0;
+  }
+
+  // --- building ------------------------------------------------------------------------
+  std::unique_ptr<btCollisionShape> makeShape(Body& b, const ShapeDesc& s);
+  void buildShapes(Body& b, const std::vector<ShapeDesc>& in);
+  void applyMassAndFlags(Body& b);
+  void applyGravity(Body& b);
+  void addToWorld(Body& b);
+  void removeFromWorld(Body& b);
+
+  // Re-creates the body's broad-phase entry, so pairs are filtered again after a change of
+  // layer, trigger flag or matrix. Tracked pairs stay; the next step confirms or ends them.
+  void refilter(Body& b);
+
+  // Shape, type and mass changes: Bullet wants the body out of the world meanwhile.
+  void rebuild(Body& b, const std::vector<ShapeDesc>& shapes);
+
+  // Drops tracked pairs of a body (from shape `fromShape` on) without reporting exits.
+  void forgetPairs(BodyId id, int fromShape = 0);
+
+  // Bodies resting on one that goes away must fall, not sleep in the air.
+  void wakeTouching(Body& b);
+  // A body was placed: its bounds follow at once and a dynamic one wakes.
+  void placed(Body& b);
+
+  // --- contacts ------------------------------------------------------------------------
+  void trackContacts();
+  ContactEvent event(ContactKind kind, const Touch& t) const;
+};
+
+}  // namespace rf
