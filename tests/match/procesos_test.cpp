@@ -26,7 +26,9 @@ TEST_F(Procesos, ThreePeersOfOneProgramEndInTheHangar) {
 
 TEST_F(Procesos, AHostAndTwoClientProcessesPlayOneMatch) {
   const std::string ip = "127.0.0.206";
-  const std::string host = guion("host.txt", std::string("host\nwaitfor client connected: connection 2 60\nwait 1\nclick ") +
+  // The countdown runs on the host's fast clock, so it starts only once both
+  // clients' player objects exist, that is once they are in the waiting room.
+  const std::string host = guion("host.txt", std::string("host\nwatch 0.25\nwaitfor players=3 60\nwatch 0\nclick ") +
                                                  kSala + "/lista/mapas/fabrica\nclick " + kSala +
                                                  "/Button - iniciarPartida\nwaitfor scene loaded: fabrica 60\n"
                                                  "scene\nstatus\nwaitfor client disconnected 60\n"

@@ -25,8 +25,8 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registerInputComponents(registry);
   registerRenderComponents(registry);
   registerNetComponents(registry);
-  addPhysicsComponents(registry);
-  addNavigationComponents(registry);
+  registerPhysicsComponents(registry);
+  registerNavigationComponents(registry);
 }
 
 void setupPlatformServices(World& world) {

@@ -8,6 +8,6 @@
 
 namespace rf {
 
-inline void addNavigationComponents(ComponentRegistry& r) { r.add<NavMeshAgent>().add<NavMeshSurface>(); }
+inline void registerNavigationComponents(ComponentRegistry& r) { r.add<NavMeshAgent>().add<NavMeshSurface>(); }
 
 }  // namespace rf

@@ -12,7 +12,7 @@
 
 namespace rf {
 
-inline void addPhysicsComponents(ComponentRegistry& r) {
+inline void registerPhysicsComponents(ComponentRegistry& r) {
   r.add<BoxCollider>().add<SphereCollider>().add<CapsuleCollider>().add<MeshCollider>().add<Rigidbody>().add<
       CharacterController>();
 }

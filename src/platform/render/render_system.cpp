@@ -22,6 +22,8 @@ namespace rf {
 
 namespace {
 
+constexpr const char* kFreeCamera = "freecam";
+
 template <class T>
 void attachTo(std::vector<T*>& list, T& item) {
   if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
@@ -174,6 +176,23 @@ void RenderSystem::addConsole() {
       lines.push_back("Light " + std::string(enumNames(l->type)[std::size_t(l->type)]) + " intensity=" +
                       fixed(l->intensity) + " color=" + colorText(l->color));
   });
+  console.add({"freecam", "freecam X Y Z PITCH YAW | freecam off",
+               "looks at the world from a camera of its own, over every other (for screenshots)", 1, 5, false,
+               [this](const ConsoleArgs& args) {
+                 GameObject* cam = world().findByPath(kFreeCamera);
+                 if (args.size() == 1 && args[0] == "off") {
+                   if (cam) world().destroy(cam);
+                   return;
+                 }
+                 if (args.size() != 5) throw ConsoleError("expected X Y Z PITCH YAW, or off");
+                 if (!cam) {
+                   cam = world().createGameObject(kFreeCamera);
+                   world().dontDestroyOnLoad(*cam);
+                   cam->addComponent<Camera>()->depth = 1000;
+                 }
+                 cam->transform().setPositionAndRotation({args.number(0), args.number(1), args.number(2)},
+                                                         math::euler(args.number(3), args.number(4), 0));
+               }});
   console.add({"render", "render", "prints the cameras in drawing order and what the frame holds", 0, 0, false,
                [this](const ConsoleArgs&) {
                  Console& c = world().service<Console>();

@@ -58,8 +58,8 @@ public:
 
 inline ComponentRegistry physicsRegistry() {
   ComponentRegistry reg;
-  addPhysicsComponents(reg);
-  addNavigationComponents(reg);
+  registerPhysicsComponents(reg);
+  registerNavigationComponents(reg);
   reg.add<ContactLog>();
   return reg;
 }

@@ -374,5 +374,25 @@ TEST_F(RenderModelTest, ConsoleShowsRenderersAndTheFrame) {
   EXPECT_TRUE(t->log->contains("render: camera ojo depth 0.00"));
 }
 
+TEST_F(RenderModelTest, FreeCameraLooksFromWhereItIsToldOverTheOthers) {
+  auto t = world();
+  Camera* player = camera(t->world);
+  Console& c = t->world.service<Console>();
+  EXPECT_TRUE(c.execute("freecam 1 2 3 10 90"));
+  std::vector<Camera*> all = Camera::allCameras(t->world);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all.front(), player);
+  Transform& free = all.back()->transform();
+  EXPECT_EQ(free.position(), Vec3(1, 2, 3));
+  EXPECT_NEAR(free.forward().x, std::cos(10 * math::kDeg2Rad), 1e-4f) << "yaw 90 looks along +X";
+  EXPECT_TRUE(c.execute("freecam 0 0 0 0 0"));
+  EXPECT_EQ(Camera::allCameras(t->world).size(), 2u) << "moved, not doubled";
+  EXPECT_FALSE(c.execute("freecam 1 2"));
+  EXPECT_FALSE(c.execute("freecam a b c d e"));
+  EXPECT_TRUE(c.execute("freecam off"));
+  t->run(1);
+  EXPECT_EQ(Camera::allCameras(t->world), std::vector<Camera*>{player});
+}
+
 }  // namespace
 }  // namespace rf
