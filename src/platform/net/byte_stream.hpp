@@ -46,6 +46,8 @@ public:
   std::size_t limit() const { return limit_; }
   std::span<const std::uint8_t> data() const { return buf_; }
   void clear() { buf_.clear(); failed_ = false; }
+  // For a value that cannot be written at all.
+  void fail() { failed_ = true; }
   // Overwrites bytes already written (used to patch a length in place).
   void patch(std::size_t offset, std::span<const std::uint8_t> b);
 

@@ -85,6 +85,16 @@ struct ArgCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   }
   static E read(ByteReader& r, const NetIdResolver&) { return static_cast<E>(r.varI32()); }
 };
+// A template never travels: commands that take one only run on the host itself, in place.
+// Sending one marks the message unsendable; receiving one is malformed.
+template <>
+struct ArgCodec<Template> {
+  static void write(ByteWriter& w, const Template&, const NetIdResolver&) { w.fail(); }
+  static Template read(ByteReader& r, const NetIdResolver&) {
+    r.fail();
+    return {};
+  }
+};
 // A networked object (or a component on one) travels as its network id; 0 is null, and an id
 // unknown on the receiving peer reads as null too.
 template <class T>

@@ -38,7 +38,7 @@ bool NetworkManager::startServerPart(bool withClient) {
   }
   OnStartServer();
   if (withClient) OnStartHost();
-  if (!onlineScene.empty()) world().loadScene(onlineScene);
+  if (!onlineScene.empty()) system().changeScene(onlineScene);
   if (withClient) OnServerConnect(NetworkConnection{NetworkSystem::kHostConnection});
   return true;
 }

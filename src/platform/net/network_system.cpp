@@ -113,6 +113,7 @@ bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnecti
   if (!openSession([&](net::Session& s, std::string& e) { return s.startServer(at, maxConnections, e); }, error))
     return false;
   mode_ = withLocalClient ? Mode::Host : Mode::Server;
+  serverScene_ = world().activeSceneName();
   nextNetId_ = 1;
   peers_.clear();
   if (withLocalClient) peers_[kHostConnection] = Peer{};
@@ -387,6 +388,7 @@ void NetworkSystem::changeScene(const std::string& scene) {
     return;
   }
   if (!world().loadScene(scene)) return;
+  serverScene_ = scene;
   net::ByteWriter w(300);
   w.string(scene, 256);
   for (auto& [conn, peer] : peers_) {
@@ -405,6 +407,7 @@ void NetworkSystem::sceneLoaded(const std::string& scene) {
 
 void NetworkSystem::afterSceneLoad(const std::string& scene) {
   if (isServer()) {
+    serverScene_ = scene;
     // Scene objects with an identity get their network ids in file order, the same on every peer.
     for (auto* id : world().findObjectsOfType<NetworkIdentity>(true))
       if (id->sceneId != 0 && id->netId_ == 0 && !id->gameObject().persistent()) spawn(id->gameObject());
@@ -413,7 +416,9 @@ void NetworkSystem::afterSceneLoad(const std::string& scene) {
   }
   if (mode_ == Mode::Client && scene == expectedScene_ && session_) {
     expectedScene_.clear();
-    sendTo(session_->serverConnection(), Channel::Reliable, NetMessage::Ready, {});
+    net::ByteWriter w(300);
+    w.string(scene, 256);
+    sendTo(session_->serverConnection(), Channel::Reliable, NetMessage::Ready, w.data());
   }
 }
 
@@ -423,6 +428,7 @@ void NetworkSystem::peerReady(std::uint32_t connection) {
   Peer& peer = it->second;
   peer.ready = true;
   if (connection != kHostConnection) {
+    log("client ready: connection " + std::to_string(connection) + " in " + serverScene_);
     for (auto& [netId, ref] : spawned_) {
       NetworkIdentity* id = ref.get();
       if (!id || peer.known.count(netId)) continue;
@@ -600,7 +606,7 @@ void NetworkSystem::peerConnected(ConnectionId id) {
   peers_[id] = Peer{};
   log("client connected: " + session_->describe(id));
   net::ByteWriter w(300);
-  w.string(world().activeSceneName(), 256);
+  w.string(serverScene_, 256);
   sendTo(id, Channel::Reliable, NetMessage::SceneChange, w.data());
   if (NetworkManager* m = manager()) m->OnServerConnect(NetworkConnection{id});
 }
@@ -659,9 +665,13 @@ bool NetworkSystem::onMessage(ConnectionId from, std::uint8_t type, net::ByteRea
 
 bool NetworkSystem::onServerMessage(ConnectionId from, NetMessage type, net::ByteReader& r) {
   switch (type) {
-    case NetMessage::Ready:
-      peerReady(from);
+    case NetMessage::Ready: {
+      // Ready for a scene the server has left since is stale: the client's next one counts.
+      const std::string scene = r.string(256);
+      if (!r.ok()) return false;
+      if (scene == serverScene_) peerReady(from);
       return true;
+    }
     case NetMessage::Command:
       return readBehaviourCall(r, true, from);
     case NetMessage::Transform:
@@ -717,46 +727,43 @@ bool NetworkSystem::onClientMessage(NetMessage type, net::ByteReader& r) {
   }
 }
 
-bool NetworkSystem::readBehaviourCall(net::ByteReader& r, bool command, ConnectionId from) {
-  const std::uint32_t netId = r.varU32();
+NetworkSystem::Target NetworkSystem::readTarget(net::ByteReader& r) const {
+  Target t;
+  t.netId = r.varU32();
   const std::uint32_t index = r.varU32();
-  const std::uint32_t message = r.varU32();
-  if (!r.ok()) return false;
-  NetworkIdentity* id = find(netId);
-  NetworkBehaviour* b = id ? behaviourOf(*id, index) : nullptr;
-  const net::NetClassTable* table = b ? b->table() : nullptr;
-  if (!table) {
-    // Gone here (destroyed, or a component removed on this peer): dropped.
-    r.sub(r.remaining());
-    return true;
-  }
-  const auto& defs = command ? table->commands : table->clientCalls;
-  if (message >= defs.size()) return false;
+  t.extra = r.varU32();
+  NetworkIdentity* id = r.ok() ? find(t.netId) : nullptr;
+  t.identity = id;
+  t.behaviour = id ? behaviourOf(*id, index) : nullptr;
+  t.table = t.behaviour ? t.behaviour->table() : nullptr;
+  // Gone here (destroyed, or a component removed on this peer): the rest is skipped.
+  if (r.ok() && !t.table) r.sub(r.remaining());
+  return t;
+}
+
+bool NetworkSystem::readBehaviourCall(net::ByteReader& r, bool command, ConnectionId from) {
+  const Target t = readTarget(r);
+  if (!r.ok() || !t.table) return r.ok();
+  const auto& defs = command ? t.table->commands : t.table->clientCalls;
+  if (t.extra >= defs.size()) return false;
   // The one ownership check: a client commands only through what its connection owns.
-  if (command && id->owner_ != from) {
-    log("dropped " + defs[message].name + " on " + id->gameObject().name() + " (net id " +
-        std::to_string(netId) + ") from connection " + std::to_string(from) + ": not its owner");
+  if (command && t.identity->owner_ != from) {
+    log("dropped " + defs[t.extra].name + " on " + t.identity->gameObject().name() + " (net id " +
+        std::to_string(t.netId) + ") from connection " + std::to_string(from) + ": not its owner");
     r.sub(r.remaining());
     return true;
   }
-  return defs[message].invoke(*b, r, *this);
+  return defs[t.extra].invoke(*t.behaviour, r, *this);
 }
 
 bool NetworkSystem::readSyncVars(net::ByteReader& r) {
-  const std::uint32_t netId = r.varU32();
-  const std::uint32_t index = r.varU32();
-  const std::uint32_t mask = r.varU32();
-  if (!r.ok()) return false;
-  NetworkIdentity* id = find(netId);
-  NetworkBehaviour* b = id ? behaviourOf(*id, index) : nullptr;
-  const net::NetClassTable* table = b ? b->table() : nullptr;
-  if (!table) {
-    r.sub(r.remaining());
-    return true;
-  }
-  if (table->syncVars.size() < 32 && (mask >> table->syncVars.size()) != 0) return false;
-  for (std::size_t i = 0; i < table->syncVars.size() && i < 32; ++i)
-    if ((mask & (1u << i)) && !table->syncVars[i].read(*b, r, *this, true)) return false;
+  const Target t = readTarget(r);
+  if (!r.ok() || !t.table) return r.ok();
+  const std::uint32_t mask = t.extra;
+  const auto& vars = t.table->syncVars;
+  if (vars.size() < 32 && (mask >> vars.size()) != 0) return false;
+  for (std::size_t i = 0; i < vars.size() && i < 32; ++i)
+    if ((mask & (1u << i)) && !vars[i].read(*t.behaviour, r, *this, true)) return false;
   return true;
 }
 
@@ -817,7 +824,8 @@ void NetworkSystem::registerConsole() {
                    for (auto& w : a.words()) text += w + " ";
                    auto f = net::FaultSettings::parse(text, error);
                    if (!f) throw ConsoleError(error);
-                   if (f->seed == 1) f->seed = world().config().seed;
+                   // Without a seed of its own, the world's keeps runs repeatable.
+                   if (text.find("seed=") == std::string::npos) f->seed = world().config().seed;
                    setFaults(*f);
                  }
                  world().service<Console>().print("netsim " + faults_.text());

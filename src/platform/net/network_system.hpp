@@ -21,13 +21,16 @@ namespace rf {
 
 class GameObject;
 class NetworkBehaviour;
+namespace net {
+struct NetClassTable;
+}
 class NetworkManager;
 class NetworkTransform;
 
 // Message types of this layer, above the session's handshake.
 enum class NetMessage : std::uint8_t {
   SceneChange = 16,  // S->C: scene name
-  Ready,             // C->S: the scene is loaded
+  Ready,             // C->S: the scene (named) is loaded
   Spawn,             // S->C: see NetworkSystem::writeSpawn
   Destroy,           // S->C: net id
   Command,           // C->S: net id, component index, message index, arguments
@@ -117,6 +120,14 @@ private:
   bool onServerMessage(net::ConnectionId from, NetMessage type, net::ByteReader& r);
   bool onClientMessage(NetMessage type, net::ByteReader& r);
   bool readSpawn(net::ByteReader& r);
+  // The object and component a message names (net id, component index, then one more number).
+  struct Target {
+    std::uint32_t netId = 0, extra = 0;
+    NetworkIdentity* identity = nullptr;
+    NetworkBehaviour* behaviour = nullptr;
+    const net::NetClassTable* table = nullptr;
+  };
+  Target readTarget(net::ByteReader& r) const;
   bool readBehaviourCall(net::ByteReader& r, bool command, net::ConnectionId from);
   bool readSyncVars(net::ByteReader& r);
   bool readTransform(net::ByteReader& r, net::ConnectionId from);
@@ -155,6 +166,7 @@ private:
   bool polling_ = false;            // inside the session's poll: it must not be destroyed
   bool unloading_ = false;          // scene objects going with their scene: no destroy messages
   std::string expectedScene_;       // client: the scene the server asked for, until it loads
+  std::string serverScene_;         // server: the scene clients are told to be in (loaded or loading)
   Ref<NetworkManager> manager_;
 };
 

@@ -114,6 +114,8 @@ protected:
     write("scenes/salaEspera.json", R"({"objects": [{"name": "sala"}]})");
     write("scenes/mapa.json", R"({"objects": [{"name": "torreta", "components": [
         {"type": "NetworkIdentity", "sceneId": 5}, {"type": "Jugador"}]}]})");
+    write("scenes/mapa2.json", R"({"objects": [{"name": "dragon", "components": [
+        {"type": "NetworkIdentity", "sceneId": 6}, {"type": "Jugador"}]}]})");
   }
   void TearDown() override {
     if (HasFailure() || std::getenv("RF_NET_LOG"))

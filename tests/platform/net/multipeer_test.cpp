@@ -219,6 +219,25 @@ TEST_F(MultiPeerTest, SceneChangeKeepsPlayersAndMatchesSceneObjects) {
   ASSERT_TRUE(pump([&] { return journal(*a_).has(rpc) && journal(*b_).has(rpc); }));
 }
 
+TEST_F(MultiPeerTest, AClientStillReadyForTheLastSceneGetsTheNextScenesObjects) {
+  hostAndTwoClients();
+  auto spawnedIn = [](World& w, const char* name) {
+    GameObject* go = w.find(name);
+    return go && go->getComponent<NetworkIdentity>()->netId() != 0;
+  };
+  manager(*host_).serverChangeScene("mapa");
+  frozen_ = {a_, b_};
+  ASSERT_TRUE(pump([&] { return host_->activeSceneName() == "mapa"; }));
+  // A loads "mapa" and reports ready; before the host hears it, the host moves on.
+  frozen_ = {host_, b_};
+  ASSERT_TRUE(pump([&] { return a_->activeSceneName() == "mapa"; }));
+  a_->step(1.0f / 60);
+  manager(*host_).serverChangeScene("mapa2");
+  frozen_.clear();
+  ASSERT_TRUE(pump([&] { return spawnedIn(*a_, "dragon") && spawnedIn(*b_, "dragon"); }));
+  EXPECT_EQ(players(*a_).size(), 3u);
+}
+
 TEST_F(MultiPeerTest, TransformsFollowTheirAuthority) {
   hostAndTwoClients();
   Jugador* mine = localPlayer(*a_);

@@ -24,6 +24,7 @@ public:
     b.inherit<NetworkBehaviour>();
     NetTable(b)
         .command("CmdSoltar", &Vehiculo::CmdSoltar)
+        .command("CmdAparecer", &Vehiculo::CmdAparecer)
         .clientCall("RpcSoltar", &Vehiculo::RpcSoltar)
         .syncVar("equipado", &Vehiculo::equipado, &Vehiculo::OnEquip)
         .syncVar("idAutoridad", &Vehiculo::idAutoridad);
@@ -32,6 +33,7 @@ public:
     heard.push_back("CmdSoltar " + std::string(quien ? quien->name() : "null") + " " +
                     std::to_string(donde.y) + " " + std::to_string(danio) + " " + nombre);
   }
+  void CmdAparecer(Template t, Vec3) { heard.push_back("CmdAparecer " + t.name); }
   void RpcSoltar(Quat q, float f, bool b) {
     heard.push_back("RpcSoltar " + std::to_string(q.w) + " " + std::to_string(f) + (b ? " 1" : " 0"));
   }
@@ -81,13 +83,13 @@ protected:
 };
 
 TEST_F(NetTableTest, DerivedClassesKeepTheirBaseEntriesFirst) {
-  ASSERT_EQ(table().commands.size(), 2u);
+  ASSERT_EQ(table().commands.size(), 3u);
   EXPECT_EQ(table().commands[0].name, "CmdSoltar");
-  EXPECT_EQ(table().commands[1].name, "CmdAudio");
+  EXPECT_EQ(table().commands[2].name, "CmdAudio");
   ASSERT_EQ(table().syncVars.size(), 3u);
   EXPECT_EQ(table().syncVars[0].name, "equipado");
   EXPECT_EQ(table().syncVars[2].name, "velocidad");
-  EXPECT_EQ(ComponentType::of<Vehiculo>().extension<net::NetClassTable>()->commands.size(), 1u);
+  EXPECT_EQ(ComponentType::of<Vehiculo>().extension<net::NetClassTable>()->commands.size(), 2u);
 }
 
 TEST_F(NetTableTest, ArgumentsDecodeByTypeAndReferencesResolveByNetworkId) {
@@ -121,7 +123,7 @@ TEST_F(NetTableTest, ArgumentListsAPeerCouldForgeAreRejected) {
   for (const auto& c : cases) {
     net::ByteWriter w;
     c.fill(w);
-    EXPECT_FALSE(invoke(table().commands[1], w)) << c.name;
+    EXPECT_FALSE(invoke(table().commands[2], w)) << c.name;
   }
   net::ByteWriter nanVector;
   nanVector.varU32(0);
@@ -129,6 +131,16 @@ TEST_F(NetTableTest, ArgumentListsAPeerCouldForgeAreRejected) {
   nanVector.varI32(0);
   nanVector.string("");
   EXPECT_FALSE(invoke(table().commands[0], nanVector));
+  EXPECT_TRUE(carro_->heard.empty());
+}
+
+TEST_F(NetTableTest, TemplatesNeverTravel) {
+  net::ByteWriter w;
+  EXPECT_FALSE(net::encodeArgs(w, ids_, Template{}, Vec3(0)));
+  net::ByteWriter forged;
+  forged.string("player");
+  forged.vec3(Vec3(0));
+  EXPECT_FALSE(invoke(table().commands[1], forged));
   EXPECT_TRUE(carro_->heard.empty());
 }
 
