@@ -111,10 +111,6 @@ void VidaJugador::Start() {
   RecuperarAudicion();
 }
 
-void VidaJugador::OnDisable() {
-  // The weapons' damage event on occupied vehicles is unsubscribed here once weapons exist.
-}
-
 void VidaJugador::OnDestroy() {
   world().sceneLoaded.unsubscribe(escenaCargada_);
   TerminarTransporte();

@@ -45,7 +45,6 @@ public:
   void Start() override;
   void Update() override;
   void LateUpdate() override;
-  void OnDisable() override;
   void OnDestroy() override;
   void OnTriggerEnter(Collider& otro) override;
   void OnTriggerStay(Collider& otro) override;
@@ -144,8 +143,8 @@ private:
   void TerminarTransporte();
 
   // Calls into parts that bring their own components later (shield, invisibility, scoreboard,
-  // vehicles, weapons, grenades, damage indicator, faces, crosshair); each does nothing until its
-  // component exists.
+  // vehicles, weapons and their damage event, grenades, damage indicator, faces); each does
+  // nothing until its component exists.
   bool invisible() const { return false; }
   void quitarInvisibilidad() {}
   void incrementarMuertes() {}
