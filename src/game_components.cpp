@@ -18,9 +18,19 @@
 #include "match/salaEspera.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
+#include "player/CameraMovement.hpp"
+#include "player/ControladorJugador.hpp"
 #include "player/DeshabilitarComponentes.hpp"
+#include "player/FloatingJoystick.hpp"
+#include "player/HeadBob.hpp"
+#include "player/Joystick.hpp"
+#include "player/Pies.hpp"
+#include "player/PropulsorJugador.hpp"
 #include "player/Radar.hpp"
 #include "player/SetPhysicsLayersMatrix.hpp"
+#include "player/VidaJugador.hpp"
+#include "player/comandosJugador.hpp"
+#include "player/correrUI.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
 #include "ui/horizontalSelector.hpp"
@@ -45,9 +55,14 @@ void registerGameComponents(ComponentRegistry& registry) {
       .add<ValidarConexion>()
       .add<EventoAlCargarEscena>();
   registry.add<DeshabilitarComponentes>().add<Radar>().add<SetPhysicsLayersMatrix>();
+  registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
+  registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
 }
 
-void setupGame(World& world) { registrarComandosPartida(world); }
+void setupGame(World& world) {
+  registrarComandosPartida(world);
+  registrarComandosJugador(world);
+}
 
 }  // namespace rf

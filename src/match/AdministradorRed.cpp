@@ -23,6 +23,7 @@
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_call.hpp"
 #include "platform/ui/ui_views.hpp"
+#include "player/ControladorJugador.hpp"
 #include "ui/horizontalSelector.hpp"
 
 #include <algorithm>
@@ -132,6 +133,8 @@ void AdministradorRed::activarEscuchaCamaraPrincipal(bool activa) const {
   if (!camaraPrincipal) return;
   if (auto* l = camaraPrincipal->getComponent<AudioListener>()) l->setEnabled(activa);
 }
+
+void AdministradorRed::asignarPuedeVolar(bool estado) { ControladorJugador::AsignarPuedeVolarJugadorLocal(world(), estado); }
 
 void AdministradorRed::mostrarCursor(bool visible) const { world().service<Screen>().setCursorVisible(visible); }
 

@@ -112,7 +112,7 @@ private:
   // Calls into parts that later bring their own components (ads, movement, damage indicator,
   // discovery); each does nothing until its component exists.
   void mostrarAnuncio() {}
-  void asignarPuedeVolar(bool) {}
+  void asignarPuedeVolar(bool estado);
   void asignarIndicadorDaño() {}
 
 

@@ -7,6 +7,7 @@
 #include "platform/render/screen.hpp"
 #include "platform/ui/dropdown.hpp"
 #include "platform/ui/ui_views.hpp"
+#include "player/VidaJugador.hpp"
 #include "ui/horizontalSelector.hpp"
 
 #include <algorithm>
@@ -163,6 +164,8 @@ void ControladorPartidaGlobal::AlCargarEscena(const std::string& escena) {
     StartCoroutine(OnChangeResolution());
   }
 }
+
+void ControladorPartidaGlobal::finPartidaJugador() { VidaJugador::FinPartidaJugadorLocal(world()); }
 
 void ControladorPartidaGlobal::finPartida(bool ganador) {
   AdministradorRed* red = administradorRed.get();

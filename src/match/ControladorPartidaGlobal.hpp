@@ -73,8 +73,8 @@ private:
   void AlCargarEscena(const std::string& escena);
   static int minutosDeOpcion(int indice) { return indice * 5 + 10; }
   int opcionTiempo() const;
-  // The local player's health ends its match too, once that component exists.
-  void finPartidaJugador() {}
+  // The local player's health ends its match too.
+  void finPartidaJugador();
   SubscriptionId escenaCargada_ = 0;
 };
 

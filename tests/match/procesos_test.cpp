@@ -1,67 +1,14 @@
 // The match across separate runs of the program: three peers in one process driven by a
 // script, and a host and two clients as three processes, all ending in the chosen map.
-#include <gtest/gtest.h>
+#include "programa.hpp"
 
-#include "command_output.hpp"
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const char* kSala = "Canvas - MasterCanvas/View - salaEspera";
 
-class Procesos : public testing::Test {
-protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rf_procesos_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string guion(const std::string& nombre, const std::string& texto) {
-    const fs::path p = dir_ / nombre;
-    std::ofstream(p) << texto;
-    return p.string();
-  }
-  // Starts the program headless and fast with its own preferences folder; output in a pipe.
-  FILE* lanzar(const std::string& args, const std::string& nombre) {
-    const std::string cmd = "timeout 120 '" + std::string(REFRIEGA_BINARY) + "' --headless --fast --prefs '" +
-                            (dir_ / nombre).string() + "' " + args + " < /dev/null 2>&1";
-    return ::popen(cmd.c_str(), "r");
-  }
-  // Reads until `texto` shows up (true) or the output ends.
-  static bool leerHasta(FILE* p, const std::string& texto, std::string& salida) {
-    char linea[4096];
-    while (std::fgets(linea, sizeof linea, p)) {
-      salida += linea;
-      if (std::string(linea).find(texto) != std::string::npos) return true;
-    }
-    return false;
-  }
-  static int terminar(FILE* p, std::string& salida) { return rf::testing_support::finishCommand(p, salida); }
-  static bool imprimio(const std::string& salida, int peer, const std::string& texto) {
-    const std::regex re("^\\[peer " + std::to_string(peer) + " t=[0-9.]+\\] " + texto + "$");
-    std::istringstream in(salida);
-    for (std::string l; std::getline(in, l);)
-      if (std::regex_match(l, re)) return true;
-    return false;
-  }
-
-  fs::path dir_;
-};
+class Procesos : public rf::prueba::Programa {};
 
 TEST_F(Procesos, ThreePeersOfOneProgramEndInTheHangar) {
   const std::string script = guion("partida.txt", std::string("@1 host\nwait 2\n@2 join 127.0.0.37\n@3 join 127.0.0.37\n"

@@ -1,0 +1,197 @@
+// Players across peers: a host and two clients as worlds in one process over ENet on loopback.
+// A hurt sent by one client reaches the victim once on every peer; the death, the hidden walk
+// back and the reappearance are seen everywhere; a fall out of the world kills once the
+// invincibility ends; crouch and jetpack show on the other peers; in a battle royale the drop
+// happens and a death is final.
+#include "match/AdministradorRed.hpp"
+#include "match/ControladorPartidaGlobal.hpp"
+#include "../match/mundo_juego.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/console/console.hpp"
+#include "platform/input/input.hpp"
+#include "platform/net/network_identity.hpp"
+#include "platform/physics/character_controller.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/ui_service.hpp"
+#include "player/ControladorJugador.hpp"
+#include "player/VidaJugador.hpp"
+
+#include <limits>
+
+namespace rf {
+namespace {
+
+using prueba::MundoMenu;
+using prueba::Pares;
+
+const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
+
+class JugadoresRed : public testing::Test {
+protected:
+  static AdministradorRed& red(MundoMenu& m) { return *m.world.findObjectOfType<AdministradorRed>(true); }
+  template <class F>
+  bool hasta(F&& cond) {
+    return pares.hasta(std::forward<F>(cond));
+  }
+  bool todos(const std::function<bool(MundoMenu&)>& cond) { return pares.todos(cond); }
+
+  // Host at `ip` with two clients, all in `mapa`, every player walked in.
+  void partida(const std::string& ip, const std::string& mapa) {
+    MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
+    for (int i = 0; i < 2; ++i) pares.nuevo(ip, {{"cheats", "1"}});
+    // Each device has played a big map before and keeps its navigation mesh: three worlds
+    // building it one after the other on this one thread would leave the network unpolled
+    // for longer than a silent peer may stay.
+    if (mapa == "BattleRoyale")
+      for (auto& m : pares.mundos) {
+        ASSERT_TRUE(m->world.loadSceneNow(mapa));
+        ASSERT_TRUE(m->world.loadSceneNow("menu"));
+        m->run(2);
+      }
+    red(host).StartHostGame();
+    ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
+    for (std::size_t i = 1; i < pares.mundos.size(); ++i) red(pares[i]).JoinGame(ip);
+    ASSERT_TRUE(hasta([&] {
+      return todos([](MundoMenu& m) {
+        return m.world.activeSceneName() == "salaEspera" && m.world.findGameObjectsWithTag("jugador").size() == 3;
+      });
+    }));
+    clic(host, kSala + "lista/mapas/" + mapa);
+    clic(host, kSala + "Button - iniciarPartida");
+    ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return m.world.activeSceneName() == mapa; }); }));
+    if (mapa == "BattleRoyale") return;
+    ASSERT_TRUE(hasta([&] {
+      return todos([](MundoMenu& m) { return m.count("rutina transportar") == 1; });
+    }));
+    for (auto& m : pares.mundos) local(*m).tiempoInvencible = 0;
+  }
+  static void clic(MundoMenu& m, const std::string& ruta) {
+    GameObject* go = m.at(ruta);
+    ASSERT_NE(go, nullptr) << ruta;
+    std::string why;
+    ASSERT_TRUE(m.world.service<UiService>().click(*go, why)) << ruta << ": " << why;
+  }
+  static VidaJugador& local(MundoMenu& m) { return *red(m).jugador->getComponent<VidaJugador>(); }
+  // Peer `m`'s copy of the player with network id `id`.
+  static VidaJugador& copia(MundoMenu& m, std::uint32_t id) {
+    for (VidaJugador* v : m.world.findObjectsOfType<VidaJugador>(true))
+      if (v->netId() == id) return *v;
+    throw std::runtime_error("no player " + std::to_string(id));
+  }
+  bool enTodos(std::uint32_t id, const std::function<bool(VidaJugador&)>& cond) {
+    return todos([&](MundoMenu& m) { return cond(copia(m, id)); });
+  }
+  static float distanciaAPunto(MundoMenu& m, const Vec3& p) {
+    float d = std::numeric_limits<float>::max();
+    for (GameObject* go : m.world.findGameObjectsWithTag("Respawn"))
+      d = std::min(d, math::distance(go->transform().position(), p));
+    return d;
+  }
+
+  void TearDown() override {
+    if (!HasFailure()) return;
+    for (auto& m : pares.mundos)
+      for (auto& l : m->log->lines) std::printf("%s\n", l.c_str());
+  }
+
+  Pares pares;
+};
+
+TEST_F(JugadoresRed, AHurtReachesTheVictimOnceEverywhereAndADeathWalksItBackHidden) {
+  partida("127.0.0.81", "hangar");
+  MundoMenu& a = pares[1];
+  MundoMenu& b = pares[2];
+  const std::uint32_t idA = local(a).netId(), idB = local(b).netId();
+
+  ASSERT_TRUE(a.world.service<Console>().execute("hurt " + std::to_string(idB) + " 30"));
+  ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }); }));
+  pares.hasta([] { return false; }, 30);  // nothing more arrives
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }));
+  EXPECT_TRUE(enTodos(idA, [](VidaJugador& v) { return v.SaludActual() == 100; }));
+  EXPECT_EQ(local(b).netIdEmisor, idA);
+  // The others colour its body by its band (70 is still good).
+  EXPECT_EQ(copia(a, idB).cuerpo->sharedMaterial()->name(), "jugadorSaludBuena");
+
+  const int llegadasB = b.count("rutina transportar");
+  ASSERT_TRUE(a.world.service<Console>().execute("hurt " + std::to_string(idB) + " 80"));
+  ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == -10; }); }));
+  EXPECT_EQ(copia(pares[0], idB).estado(), "dead");
+  ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.estado() == "walking back"; }); }));
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return !v.cuerpo->enabled() && v.SaludActual() == 100; }));
+  ASSERT_TRUE(hasta([&] { return b.count("rutina transportar") > llegadasB; }));
+  ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.estado() == "alive"; }); }));
+  // It reappears at a spawn point on every peer (the others follow its replicated position).
+  ASSERT_TRUE(hasta([&] {
+    return todos([&](MundoMenu& m) { return distanciaAPunto(m, copia(m, idB).transform().position()) < 3.5f; });
+  }));
+}
+
+TEST_F(JugadoresRed, AFallOutOfTheWorldKillsOnceTheInvincibilityEnds) {
+  partida("127.0.0.82", "hangar");
+  MundoMenu& b = pares[2];
+  VidaJugador& propia = local(b);
+  const std::uint32_t id = propia.netId();
+  propia.tiempoInvencible = 1;
+  red(b).jugador->transform().setPosition({-35, -150, -35});
+  pares.hasta([] { return false; }, 30);
+  EXPECT_EQ(propia.SaludActual(), 100);
+  ASSERT_TRUE(hasta([&] { return enTodos(id, [](VidaJugador& v) { return v.SaludActual() == 100 - 9999; }); }));
+  ASSERT_TRUE(hasta([&] { return enTodos(id, [](VidaJugador& v) { return v.estado() == "alive"; }); }));
+  EXPECT_GT(red(b).jugador->transform().position().y, 0);
+}
+
+TEST_F(JugadoresRed, CrouchAndJetpackShowOnTheOtherPeers) {
+  partida("127.0.0.83", "hangar");
+  MundoMenu& a = pares[1];
+  GameObject& jugadorA = *red(a).jugador;
+  const std::uint32_t idA = local(a).netId();
+  auto altura = [&](MundoMenu& m) { return copia(m, idA).gameObject().getComponent<CharacterController>()->height; };
+
+  a.world.service<Input>().pressButton("Agacharse", "prueba");
+  pares.hasta([] { return false; }, 2);
+  a.world.service<Input>().releaseButton("Agacharse", "prueba");
+  ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return altura(m) == 1.0f; }); }));
+  a.world.service<Input>().pressButton("Agacharse", "prueba");
+  pares.hasta([] { return false; }, 2);
+  a.world.service<Input>().releaseButton("Agacharse", "prueba");
+  ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return altura(m) == 2.0f; }); }));
+
+  auto humo = [&](MundoMenu& m) { return copia(m, idA).transform().find("efectoPropulsorHumo")->gameObject().activeSelf(); };
+  auto sonando = [&](MundoMenu& m) {
+    return !copia(m, idA).transform().find("volar")->gameObject().getComponent<AudioSource>()->mute;
+  };
+  jugadorA.getComponent<ControladorJugador>()->puedeVolar = true;
+  a.world.service<Input>().pressButton("Volar", "prueba");
+  ASSERT_TRUE(hasta([&] { return humo(pares[0]) && humo(pares[2]) && sonando(pares[0]) && sonando(pares[2]); }));
+  EXPECT_FALSE(humo(a));  // the owner sees no smoke of its own
+  a.world.service<Input>().releaseButton("Volar", "prueba");
+  ASSERT_TRUE(hasta([&] { return !humo(pares[0]) && !humo(pares[2]) && !sonando(pares[0]) && !sonando(pares[2]); }));
+}
+
+TEST_F(JugadoresRed, InABattleRoyaleEveryoneDropsAndADeathIsFinal) {
+  partida("127.0.0.84", "BattleRoyale");
+  for (auto& m : pares.mundos) {
+    SCOPED_TRACE(m->world.peer());
+    EXPECT_EQ(m->world.findObjectOfType<ControladorPartidaGlobal>(true)->modoJuego, modosJuego::BattleRoyale);
+    const Vec3 p = red(*m).jugador->transform().position();
+    EXPECT_TRUE(p.x >= 200 && p.x <= 800 && p.z >= 200 && p.z <= 800) << p.x << "," << p.z;
+    EXPECT_GT(p.y, 350);
+    local(*m).tiempoInvencible = 0;
+  }
+  MundoMenu& a = pares[1];
+  MundoMenu& b = pares[2];
+  const std::uint32_t idB = local(b).netId();
+  ASSERT_TRUE(a.world.service<Console>().execute("hurt " + std::to_string(idB) + " 100"));
+  ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.estado() == "out"; }); }));
+  EXPECT_TRUE(red(b).finJuego);
+  EXPECT_FALSE(red(a).finJuego);
+  EXPECT_EQ(b.count("popup: perdiste"), 1);
+  pares.hasta([] { return false; }, 180);
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.estado() == "out" && v.SaludActual() == 0; }));
+  ASSERT_TRUE(a.world.service<Console>().execute("hurt " + std::to_string(idB) + " 10"));
+  pares.hasta([] { return false; }, 30);
+  EXPECT_EQ(local(b).SaludActual(), 0);
+}
+
+}  // namespace
+}  // namespace rf

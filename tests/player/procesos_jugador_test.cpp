@@ -1,0 +1,42 @@
+// Damage across separate runs of the program: a client hurts its own player through a host
+// started with --cheats; the death reaches the host, the player walks back, and the host sees it
+// alive at full health. Zero-damage hurts mark the script's steps on the host.
+#include "../match/programa.hpp"
+
+#include <string>
+
+namespace {
+
+class ProcesosJugador : public rf::prueba::Programa {};
+
+TEST_F(ProcesosJugador, AHurtThroughTheHostKillsAndThePlayerComesBack) {
+  const std::string ip = "127.0.0.85";
+  const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
+  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick " + sala +
+                                                 "/lista/mapas/hangar\nclick " + sala +
+                                                 "/Button - iniciarPartida\nwaitfor death: player 2 60\n"
+                                                 "waitfor hurt: 0 from player 2 to player 2 60\nstatus\nquit\n");
+  // The client is in the waiting room with its player, then alive in the map, then back from
+  // its death; it stays until the host leaves.
+  const std::string cliente = guion("cliente.txt", "join " + ip +
+                                                       "\nwaitfor popup: conectado 60\nhurt 1 0\n"
+                                                       "waitfor rutina transportar 60\nhurt 2 110\n"
+                                                       "waitfor death: player 2 60\nwaitfor rutina transportar 60\n"
+                                                       "hurt 2 0\nwaitfor disconnected from the server 60\nquit\n");
+  FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
+  ASSERT_NE(h, nullptr);
+  std::string salidaHost, salidaCliente;
+  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7862", salidaHost)) << salidaHost;
+  FILE* c = lanzar("--ip " + ip + " --exec '" + cliente + "'", "cliente");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
+  EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
+  EXPECT_TRUE(imprimio(salidaHost, 1, "hurt: 110 from player 2 to player 2")) << salidaHost;
+  EXPECT_TRUE(imprimio(salidaHost, 1, "death: player 2")) << salidaHost;
+  EXPECT_TRUE(imprimio(salidaHost, 1, "status: player 2 health=100 pos=.* state=alive")) << salidaHost;
+  EXPECT_TRUE(imprimio(salidaCliente, 1, "death: player 2")) << salidaCliente;
+  EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
+  EXPECT_FALSE(imprimio(salidaCliente, 1, "waitfor .* timed out .*")) << salidaCliente;
+}
+
+}  // namespace
