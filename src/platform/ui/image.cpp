@@ -16,7 +16,7 @@ std::span<const char* const> enumNames(FillMethod) {
 void Image::describe(TypeBuilder<Image>& b) {
   b.inherit<Graphic>()
       .field("sprite", &Image::sprite)
-      .field("type", &Image::type)
+      .field("imageType", &Image::type)  // "type" in data names the component class
       .field("fillMethod", &Image::fillMethod)
       .field("fillOrigin", &Image::fillOrigin)
       .field("fillClockwise", &Image::fillClockwise)

@@ -103,6 +103,17 @@ TEST_F(Widgets, DropdownPickedByTouchOpensAListAndClosesOnAnItemOrOutside) {
   EXPECT_EQ(t.world().findByPath("C/Dropdown List"), nullptr);
 }
 
+TEST(ImageData, AFilledGaugeComesFromData) {
+  UiTestWorld t;
+  ASSERT_TRUE(t.load(canvas("C", "{\"name\": \"Gauge\", \"components\": [{\"type\": \"RectTransform\"}, "
+                                 "{\"type\": \"Image\", \"imageType\": \"Filled\", \"fillMethod\": \"Radial360\", "
+                                 "\"fillAmount\": 0.25}]}")));
+  const Image& gauge = t.get<Image>("C/Gauge");
+  EXPECT_EQ(gauge.type, ImageType::Filled);
+  EXPECT_EQ(gauge.fillMethod, FillMethod::Radial360);
+  EXPECT_FLOAT_EQ(gauge.fillAmount(), 0.25f);
+}
+
 TEST_F(Widgets, SliderClampsRoundsAndNotifiesChanges) {
   Slider& s = t.get<Slider>("C/Slide");
   std::vector<float> seen;
