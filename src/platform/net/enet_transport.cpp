@@ -14,10 +14,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace rf::net {
 
@@ -27,12 +27,6 @@ namespace {
 // The message layer has its own, smaller limit and closes the connection over it.
 constexpr std::size_t kEnetMaxPacketBytes = 1u << 20;
 constexpr std::uint32_t kPingIntervalMs = 250;
-
-std::uint64_t steadyMs() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 std::string hostText(const ENetAddress& a) {
   char buf[64] = {};
@@ -66,6 +60,7 @@ struct EnetTransport::Impl {
   bool listening = false;
   std::map<ConnectionId, ENetPeer*> peers;
   std::map<ConnectionId, bool> open;  // onConnected delivered
+  std::set<ConnectionId> graced;      // loading a scene: the long silence limit applies
   std::vector<ConnectionId> localCloses;
   ConnectionId nextId = 1;
 
@@ -85,6 +80,7 @@ struct EnetTransport::Impl {
     listening = false;
     peers.clear();
     open.clear();
+    graced.clear();
     localCloses.clear();
     delayed.clear();
     closeWakeSocket();
@@ -112,8 +108,8 @@ struct EnetTransport::Impl {
 
   static Impl* of(ENetHost* h) { return static_cast<Impl*>(h->compressor.context); }
 
-  void tunePeer(ENetPeer* peer) const {
-    const std::uint32_t limitMs = silenceTimeoutMs(sim.settings());
+  void tunePeer(ENetPeer* peer, bool grace = false) const {
+    const std::uint32_t limitMs = silenceTimeoutMs(sim.settings(), grace);
     enet_peer_ping_interval(peer, kPingIntervalMs);
     enet_peer_timeout(peer, sim.active() ? 32 : 8, limitMs * 2 / 3, limitMs);
   }
@@ -129,7 +125,7 @@ struct EnetTransport::Impl {
 
   void applyFaults() {
     if (!host) return;
-    for (auto& [id, peer] : peers) tunePeer(peer);
+    for (auto& [id, peer] : peers) tunePeer(peer, graced.count(id) > 0);
     if (!sim.active()) {
       // What was held back still arrives, late, rather than vanishing with the setting.
       host->intercept = delayed.empty() ? nullptr : &Impl::intercept;
@@ -221,6 +217,7 @@ struct EnetTransport::Impl {
     if (it != peers.end()) it->second->data = nullptr;
     peers.erase(id);
     open.erase(id);
+    graced.erase(id);
   }
 };
 
@@ -386,6 +383,14 @@ std::vector<ConnectionId> EnetTransport::connections() const {
   for (auto& [id, isOpen] : impl_->open)
     if (isOpen) ids.push_back(id);
   return ids;
+}
+
+void EnetTransport::setSilenceGrace(ConnectionId id, bool on) {
+  auto it = impl_->peers.find(id);
+  if (it == impl_->peers.end()) return;
+  if (on) impl_->graced.insert(id);
+  else impl_->graced.erase(id);
+  impl_->tunePeer(it->second, on);
 }
 
 void EnetTransport::setFaults(const FaultSettings& settings) {

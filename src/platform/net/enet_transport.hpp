@@ -29,6 +29,7 @@ public:
   Endpoint localEndpoint() const override;
   std::optional<ConnectionInfo> info(ConnectionId id) const override;
   std::vector<ConnectionId> connections() const override;
+  void setSilenceGrace(ConnectionId id, bool on) override;
 
   void setFaults(const FaultSettings& settings) override;
   const FaultSettings& faults() const override;

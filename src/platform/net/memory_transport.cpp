@@ -143,7 +143,13 @@ void MemoryTransport::receive(Item item) {
   inbox_.push(due, std::move(item));
 }
 
-std::uint64_t MemoryTransport::silenceLimitMs() const { return silenceTimeoutMs(sim_.settings()); }
+std::uint64_t MemoryTransport::silenceLimitMs(const Link& link) const {
+  return silenceTimeoutMs(sim_.settings(), link.grace);
+}
+
+void MemoryTransport::setSilenceGrace(ConnectionId id, bool on) {
+  if (auto it = links_.find(id); it != links_.end()) it->second.grace = on;
+}
 
 void MemoryTransport::poll(TransportHandler& handler) {
   const std::uint64_t now = hub_.nowMs();
@@ -230,7 +236,7 @@ void MemoryTransport::poll(TransportHandler& handler) {
       }
       continue;
     }
-    if (!peer || now > peer->lastPollMs_ + silenceLimitMs()) {
+    if (!peer || now > peer->lastPollMs_ + silenceLimitMs(link)) {
       links_.erase(it);
       handler.onDisconnected(id, DisconnectReason::Timeout, 0);
     }

@@ -59,6 +59,7 @@ public:
   Endpoint localEndpoint() const override { return local_; }
   std::optional<ConnectionInfo> info(ConnectionId id) const override;
   std::vector<ConnectionId> connections() const override;
+  void setSilenceGrace(ConnectionId id, bool on) override;
 
   void setFaults(const FaultSettings& settings) override { sim_.configure(settings); }
   const FaultSettings& faults() const override { return sim_.settings(); }
@@ -85,12 +86,13 @@ private:
     std::uint32_t recvSeq = 0;  // last unreliable sequence number delivered
     std::uint64_t reliableDue = 0;  // keeps the reliable channel in order
     std::uint64_t connectDeadline = 0;
+    bool grace = false;  // loading a scene: the long silence limit applies
   };
 
   void deliver(std::uint32_t endpoint, Item item);  // into another endpoint's queue
   void receive(Item item);                          // into ours, through the fault simulator
   void dropLink(ConnectionId id);
-  std::uint64_t silenceLimitMs() const;
+  std::uint64_t silenceLimitMs(const Link& link) const;
 
   MemoryHub& hub_;
   std::uint32_t endpoint_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/net/network_identity.hpp"
 #include "platform/net/network_manager.hpp"
 #include "platform/net/network_transform.hpp"
+#include "platform/net/timeouts.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -155,6 +156,7 @@ void NetworkSystem::stop() {
   forgetAll();
   mode_ = Mode::Offline;
   expectedScene_.clear();
+  loadGrace_ = false;
   log("network stopped");
 }
 
@@ -394,8 +396,24 @@ void NetworkSystem::changeScene(const std::string& scene) {
   for (auto& [conn, peer] : peers_) {
     if (conn == kHostConnection) continue;
     peer.ready = false;
+    // Until it is ready, this side may stall loading too: neither end must take that for a loss.
+    setLoadGrace(conn, true);
     sendTo(conn, Channel::Reliable, NetMessage::SceneChange, w.data());
   }
+  // Out now, not at the end of the frame: the clients must hear of it (and widen their limit)
+  // before this side's load holds its frame.
+  if (session_) session_->flush();
+}
+
+void NetworkSystem::setLoadGrace(ConnectionId id, bool on) {
+  if (transport_) transport_->setSilenceGrace(id, on);
+}
+
+void NetworkSystem::clientLoadGrace(bool on) {
+  loadGrace_ = on;
+  graceLoaded_ = false;
+  graceSinceMs_ = net::steadyMs();
+  if (session_) setLoadGrace(session_->serverConnection(), on);
 }
 
 void NetworkSystem::sceneUnloading(const std::string&) { unloading_ = true; }
@@ -416,6 +434,10 @@ void NetworkSystem::afterSceneLoad(const std::string& scene) {
   }
   if (mode_ == Mode::Client && scene == expectedScene_ && session_) {
     expectedScene_.clear();
+    if (loadGrace_) {
+      graceLoaded_ = true;
+      graceSinceMs_ = net::steadyMs();
+    }
     net::ByteWriter w(300);
     w.string(scene, 256);
     sendTo(session_->serverConnection(), Channel::Reliable, NetMessage::Ready, w.data());
@@ -428,6 +450,7 @@ void NetworkSystem::peerReady(std::uint32_t connection) {
   Peer& peer = it->second;
   peer.ready = true;
   if (connection != kHostConnection) {
+    setLoadGrace(connection, false);
     log("client ready: connection " + std::to_string(connection) + " in " + serverScene_);
     for (auto& [netId, ref] : spawned_) {
       NetworkIdentity* id = ref.get();
@@ -579,6 +602,10 @@ void NetworkSystem::networkReceive() {
   polling_ = true;
   session_->poll(*this);
   polling_ = false;
+  // A server that stays quiet after this peer's load (nothing to spawn) still gets the usual
+  // limit back in the end.
+  if (loadGrace_ && mode_ == Mode::Client && net::steadyMs() > graceSinceMs_ + net::kLoadGraceMs)
+    clientLoadGrace(false);
   // A client that lost its server keeps the idle session until here.
   if (mode_ == Mode::Offline) {
     session_.reset();
@@ -605,6 +632,7 @@ void NetworkSystem::peerConnected(ConnectionId id) {
   }
   peers_[id] = Peer{};
   log("client connected: " + session_->describe(id));
+  setLoadGrace(id, true);
   net::ByteWriter w(300);
   w.string(serverScene_, 256);
   sendTo(id, Channel::Reliable, NetMessage::SceneChange, w.data());
@@ -639,6 +667,7 @@ void NetworkSystem::lostServer(net::NetError error) {
   mode_ = Mode::Offline;
   forgetAll();
   expectedScene_.clear();
+  loadGrace_ = false;
   if (NetworkManager* m = manager()) m->OnClientDisconnect(error);
 }
 
@@ -655,6 +684,8 @@ void NetworkSystem::guarded(const char* where, F&& f) {
 
 bool NetworkSystem::onMessage(ConnectionId from, std::uint8_t type, net::ByteReader& r) {
   const auto t = static_cast<NetMessage>(type);
+  // Sent after the load here, so the server is past its own: the usual limit applies again.
+  if (mode_ == Mode::Client && graceLoaded_ && loadGrace_) clientLoadGrace(false);
   bool ok = true;
   guarded("network message", [&] { ok = mode_ == Mode::Client ? onClientMessage(t, r) : onServerMessage(from, t, r); });
   if (!r.ok()) return false;
@@ -687,6 +718,7 @@ bool NetworkSystem::onClientMessage(NetMessage type, net::ByteReader& r) {
       const std::string scene = r.string(256);
       if (!r.ok() || !safeAssetName(scene)) return false;
       expectedScene_ = scene;
+      clientLoadGrace(true);
       if (!world().loadScene(scene)) {
         log("the server's scene '" + scene + "' is not here");
         disconnect(0);

@@ -154,6 +154,8 @@ private:
   void peerConnected(net::ConnectionId id);
   void peerClosed(net::ConnectionId id, net::NetError error, bool wasReady);
   void afterSceneLoad(const std::string& scene);
+  void setLoadGrace(net::ConnectionId id, bool on);
+  void clientLoadGrace(bool on);
 
   TransportFactory factory_;
   net::FaultSettings faults_;
@@ -167,6 +169,11 @@ private:
   bool unloading_ = false;          // scene objects going with their scene: no destroy messages
   std::string expectedScene_;       // client: the scene the server asked for, until it loads
   std::string serverScene_;         // server: the scene clients are told to be in (loaded or loading)
+  // Client: the server connection has the long silence limit, from a scene change until this
+  // peer has loaded and heard from the server since (a server busy loading says nothing).
+  bool loadGrace_ = false;
+  bool graceLoaded_ = false;        // this peer's load is done; the next server message ends it
+  std::uint64_t graceSinceMs_ = 0;  // steady clock: the change, then the load; a bound on the grace
   Ref<NetworkManager> manager_;
 };
 

@@ -1,17 +1,11 @@
 // Handshake, batching and wire-rule enforcement; see session.hpp.
 #include "platform/net/session.hpp"
 
-#include <chrono>
+#include "platform/net/timeouts.hpp"
 
 namespace rf::net {
 
 namespace {
-
-std::uint64_t steadyMs() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 constexpr auto u8(MessageType t) { return static_cast<std::uint8_t>(t); }
 

@@ -64,6 +64,8 @@ struct ConnectionInfo {
 //   on this side except its onDisconnected(Local).
 // - A peer that stays silent is dropped within 2 seconds (longer when the fault simulator
 //   delays or loses packets, so a simulated bad link isn't taken for a dead one).
+// - setSilenceGrace(id, true) widens that limit for one connection to kLoadGraceMs (or more
+//   under faults) until it is called with false; unknown ids are ignored.
 // - Handlers may call send/disconnect from inside poll().
 class Transport {
 public:
@@ -85,6 +87,8 @@ public:
   virtual Endpoint localEndpoint() const = 0;
   virtual std::optional<ConnectionInfo> info(ConnectionId id) const = 0;
   virtual std::vector<ConnectionId> connections() const = 0;
+  // For a peer that may be busy loading a scene; see the contract.
+  virtual void setSilenceGrace(ConnectionId id, bool on) = 0;
 
   // Applies to what this transport receives from now on.
   virtual void setFaults(const FaultSettings& settings) = 0;

@@ -301,6 +301,84 @@ TEST_F(MultiPeerTest, AClientThatVanishesIsDroppedByTheHost) {
   EXPECT_FALSE(logged("Timeout").empty());
 }
 
+// What the other peer does while this world is held up: the pump steps one world at a time,
+// and the fault only shows while the other side keeps running.
+struct MeanwhileElsewhere {
+  std::function<void()> step;
+};
+inline const PerWorld<MeanwhileElsewhere> kMeanwhile;
+
+// Stands in for a big map's navigation build: its Awake holds the frame for longer than the
+// silence timeout, on the server or on the client as `onServer` says.
+class Atasco : public Component {
+public:
+  static constexpr const char* kTypeName = "Atasco";
+  bool onServer = false;
+  static void describe(TypeBuilder<Atasco>& b) { b.field("onServer", &Atasco::onServer); }
+  void Awake() override {
+    if (world().service<NetworkSystem>().isServer() != onServer) return;
+    const std::uint64_t until = net::test::steadyNowMs() + 2500;
+    while (net::test::steadyNowMs() < until) {
+      if (auto& step = kMeanwhile(world()).step) step();
+      usleep(500);
+    }
+  }
+};
+
+struct SlowLoadCase {
+  const char* name;
+  bool stallOnServer;
+};
+
+class SlowSceneLoadTest : public MultiPeerTest, public ::testing::WithParamInterface<SlowLoadCase> {};
+
+// The slow side is dropped by neither peer while the scene changes; once both are in the new
+// scene the usual silence limit is back, so the side that then goes silent is dropped again.
+TEST_P(SlowSceneLoadTest, PeersStayConnectedThroughASlowLoadAndTheUsualLimitReturns) {
+  registry_.add<Atasco>();
+  write("scenes/menu.json", R"({"objects": [{"name": "AdministradorRed", "components": [
+      {"type": "Administrador", "networkAddress": "127.0.0.61", "networkPort": )" + std::to_string(port_) +
+                                R"(, "playerPrefab": "player", "maxConnections": 4}]}]})");
+  write("scenes/lento.json", std::string(R"({"objects": [{"name": "torreta", "components": [
+      {"type": "NetworkIdentity", "sceneId": 7}, {"type": "Jugador"}]},
+      {"name": "navegacion", "components": [{"type": "Atasco", "onServer": )") +
+                                 (GetParam().stallOnServer ? "true" : "false") + "}]}]}");
+  host_ = &makePeer(1, "127.0.0.61");
+  ASSERT_TRUE(manager(*host_).startHost());
+  a_ = &join(2, "127.0.0.62");
+  ASSERT_TRUE(pump([&] { return players(*host_).size() == 2 && players(*a_).size() == 2; }));
+
+  World& slow = GetParam().stallOnServer ? *host_ : *a_;
+  World& other = GetParam().stallOnServer ? *a_ : *host_;
+  kMeanwhile(slow).step = [&other] { other.step(1.0f / 60); };
+  manager(*host_).serverChangeScene("lento");
+  auto torreta = [](World& w) {
+    GameObject* go = w.find("torreta");
+    return go && go->getComponent<NetworkIdentity>()->netId() != 0;
+  };
+  ASSERT_TRUE(pump([&] { return torreta(*host_) && torreta(*a_); }, 30000));
+  settle(30);
+  EXPECT_EQ(host_->activeSceneName(), "lento");
+  EXPECT_EQ(a_->activeSceneName(), "lento");
+  EXPECT_FALSE(journal(*a_).has("OnClientDisconnect"));
+  EXPECT_FALSE(journal(*host_).has("OnServerDisconnect"));
+  EXPECT_EQ(players(*a_).size(), 2u);
+
+  // Well under the widened limit: only the usual one can drop the silent side this soon.
+  if (GetParam().stallOnServer) {
+    frozen_.insert(a_);
+    EXPECT_TRUE(pump([&] { return journal(*host_).has("OnServerDisconnect"); }, 8000));
+  } else {
+    frozen_.insert(host_);
+    EXPECT_TRUE(pump([&] { return journal(*a_).has("OnClientDisconnect"); }, 8000));
+    EXPECT_TRUE(journal(*a_).has("OnClientDisconnect Timeout"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stall, SlowSceneLoadTest,
+                         ::testing::Values(SlowLoadCase{"OnTheClient", false}, SlowLoadCase{"OnTheHost", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class Descubrimiento : public NetworkDiscovery {
 public:
   static constexpr const char* kTypeName = "Descubrimiento";

@@ -114,6 +114,24 @@ TEST_P(TransportTest, ASilentPeerIsDroppedWithinTwoSeconds) {
   EXPECT_GT(took, 500u);  // not dropped on the first quiet moment either
 }
 
+TEST_P(TransportTest, ASilentPeerUnderLoadingGraceIsKeptUntilTheGraceEnds) {
+  connectClient();
+  const ConnectionId toClient = ss.connected.front();
+  server->setSilenceGrace(toClient, true);
+  server->setSilenceGrace(toClient + 100, true);  // unknown: ignored
+  // Twice the usual limit of silence, and the connection is still there.
+  const std::uint64_t silentSince = harness->nowMs();
+  pumpUntil(*harness, {{server.get(), &ss}}, [&] { return harness->nowMs() > silentSince + 2 * kSilenceTimeoutMs; });
+  EXPECT_TRUE(ss.closed.empty());
+  EXPECT_EQ(server->connections(), std::vector<ConnectionId>{toClient});
+  // The grace over, the usual limit applies to the silence so far.
+  server->setSilenceGrace(toClient, false);
+  const std::uint64_t graceOver = harness->nowMs();
+  ASSERT_TRUE(pumpUntil(*harness, {{server.get(), &ss}}, [&] { return !ss.closed.empty(); }, 10000));
+  EXPECT_EQ(ss.closed[0].reason, DisconnectReason::Timeout);
+  EXPECT_LT(harness->nowMs() - graceOver, 2000u);
+}
+
 TEST_P(TransportTest, UnreliableMessagesNeverArriveOlderThanOnesAlreadySeen) {
   FaultSettings f;
   f.jitterMs = 40;
