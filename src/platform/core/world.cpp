@@ -576,23 +576,20 @@ GameObject* World::instantiate(GameObject& original, const Vec3& position, const
 }
 
 void World::destroy(GameObject* go, float delay) {
-  if (!go || go->destroying_) return;
-  if (delay > 0) {
-    delayedDestroys_.push_back({Ref<Object>(go), time_.time + delay});
-    return;
-  }
-  go->destroyRequested_ = true;
-  pendingDestroy_.emplace_back(go);
+  if (go && !go->destroying_) queueDestroy(*go, go->destroyRequested_, delay);
 }
 
 void World::destroy(Component* c, float delay) {
-  if (!c || c->dead_) return;
+  if (c && !c->dead_) queueDestroy(*c, c->destroyRequested_, delay);
+}
+
+void World::queueDestroy(Object& o, bool& requested, float delay) {
   if (delay > 0) {
-    delayedDestroys_.push_back({Ref<Object>(c), time_.time + delay});
+    delayedDestroys_.push_back({Ref<Object>(&o), time_.time + delay});
     return;
   }
-  c->destroyRequested_ = true;
-  pendingDestroy_.emplace_back(c);
+  requested = true;
+  pendingDestroy_.emplace_back(&o);
 }
 
 void World::runDelayedDestroys() {

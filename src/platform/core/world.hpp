@@ -203,6 +203,7 @@ private:
   bool routineAlive(std::uint64_t id) const;
   void runRoutines(bool endOfFrame);
   void runScheduledCalls();
+  void queueDestroy(Object& o, bool& requested, float delay);
   void runDelayedDestroys();
   void flushDestroyed();
   void retire(Component& c);
