@@ -4,6 +4,7 @@
 #include "platform/console/console.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
+#include "platform/prefs/preference_store.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -20,12 +21,6 @@
 namespace rf {
 
 namespace {
-
-std::string defaultPrefsDir() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/refriega";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/refriega";
-  return ".refriega";
-}
 
 // Scene names by build index, from assets/scenes/build.json.
 std::vector<std::string> readBuildScenes(const std::string& assets, std::string& error) {
@@ -85,9 +80,10 @@ WorldConfig worldConfigFor(const AppOptions& o, int peer, const ComponentRegistr
   c.assetsDir = o.assetsDir.empty() ? REFRIEGA_DEFAULT_ASSETS : o.assetsDir;
   c.registry = registry;
   c.settings = o.settings;
-  const std::string prefs = o.prefsDir.empty() ? defaultPrefsDir() : o.prefsDir;
+  const std::string prefs = o.prefsDir.empty() ? defaultPrefsDirectory().string() : o.prefsDir;
   // Peers sharing a process keep their own preference files.
-  c.settings["prefs-dir"] = peer == 1 ? prefs : prefs + "/peer-" + std::to_string(peer);
+  // Without any home folder the preferences stay in memory (an empty setting).
+  c.settings["prefs-dir"] = peer == 1 || prefs.empty() ? prefs : prefs + "/peer-" + std::to_string(peer);
   c.settings["peers"] = std::to_string(o.peers);
   return c;
 }
