@@ -28,11 +28,18 @@
 #include "player/PropulsorJugador.hpp"
 #include "player/Radar.hpp"
 #include "player/SetPhysicsLayersMatrix.hpp"
+#include "player/Controles.hpp"
 #include "player/VidaJugador.hpp"
 #include "player/comandosJugador.hpp"
 #include "player/correrUI.hpp"
+#include "ui/AdministradorAnuncios.hpp"
+#include "ui/DebugUI.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
+#include "ui/PanelAjustes.hpp"
+#include "ui/Perzonalizacion.hpp"
+#include "ui/RewardedAdsButton.hpp"
+#include "ui/comandosAjustes.hpp"
 #include "ui/horizontalSelector.hpp"
 
 namespace rf {
@@ -58,11 +65,14 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
+  registry.add<Controles>().add<PanelAjustes>().add<Perzonalizacion>().add<DebugUI>();
+  registry.add<AdministradorAnuncios>().add<RewardedAdsButton>();
 }
 
 void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
+  registrarComandosAjustes(world);
 }
 
 }  // namespace rf

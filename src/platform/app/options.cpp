@@ -55,6 +55,9 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   cli.add_option("--screenshot-after", shot, "write a PNG of the window after SECONDS: SECONDS FILE")
       ->expected(2)
       ->check([](const std::string&) { return std::string(); });
+  std::string adsFail;
+  cli.add_option("--ads-fail", adsFail, "make the advertising provider fail to init, load or show")
+      ->check(CLI::IsMember({"init", "load", "show"}));
   std::string bindings;
   cli.add_option("--bindings", bindings, "key bindings file")->check(CLI::ExistingFile);
 
@@ -90,6 +93,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   put("net-jitter", netJitter);
   put("net-dup", netDup);
   put("bindings", bindings);
+  put("ads-fail", adsFail);
   if (cheats) o.settings["cheats"] = "1";
   return std::nullopt;
 }
