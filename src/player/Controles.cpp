@@ -114,6 +114,12 @@ void Controles::ReiniciarValoresPredeterminados() {
     if (GameObject* c = control(n)) c->transform().setLocalScale({1, 1, 1});
 }
 
+// A layout the player stored is the one played with, from the first match after a restart;
+// before any was stored the scene's layout stands.
+void Controles::Start() {
+  if (world().service<Preferences>().getInt("posicionesPredeterminadasGuardadas", 0) != 0) CargarValores();
+}
+
 void Controles::Update() {
   if (!modoEdicion) return;
   const Input& input = world().service<Input>();

@@ -24,6 +24,7 @@ public:
   bool modoEdicion = false;
   static constexpr float velocidadEscala = 0.001f;
 
+  void Start() override;
   void Update() override;
 
   void AbrirModoEdicion();
