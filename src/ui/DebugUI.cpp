@@ -24,7 +24,10 @@ void DebugUI::Start() {
 
 void DebugUI::Update() {
   deltaTime += (world().time().unscaledDeltaTime - deltaTime) * 0.1f;
-  if (Text* t = fpsText.get(); t && deltaTime > 0) t->text = std::to_string(static_cast<int>(std::ceil(1.0f / deltaTime)));
+  // The smoothed time of a steady 60 fps lands a rounding error either side of 1/60; that error
+  // must not read as 61.
+  if (Text* t = fpsText.get(); t && deltaTime > 0)
+    t->text = std::to_string(static_cast<int>(std::ceil(1.0f / deltaTime - 1e-3f)));
 }
 
 Routine DebugUI::Resolucion() {

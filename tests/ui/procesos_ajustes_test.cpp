@@ -1,0 +1,49 @@
+// Settings and the control layout across two runs of the program on one preference folder:
+// what the first run sets through the menus, the second finds again.
+#include "../match/programa.hpp"
+
+namespace {
+
+const std::string kLista = "Canvas - MasterCanvas/View - ajustes/PanelAjustes/contenedor/lista/";
+const std::string kMenu = "Canvas - MasterCanvas/View - menuPrincipal/";
+
+class ProcesosAjustes : public rf::prueba::Programa {};
+
+TEST_F(ProcesosAjustes, SettingsFaceAndLayoutAreKeptAcrossARestart) {
+  const std::string primera = guion(
+      "primera.txt",
+      "wait 0.5\nclick " + kMenu + "Botones/Button - ajustes\nslider 30 " + kLista + "Volumen/SliderVolumen\n" +
+          "slider 0.75 " + kLista + "SensibilidadTouch/Slider\nslider 0.05 " + kLista + "SensibilidadMirilla/Slider\n" +
+          "click " + kLista + "Fps/Interruptor\ndropdown 1 " + kLista + "Resolution/DropdownResolution\n" +
+          "click Canvas - MasterCanvas/View - ajustes/Button - volver\n" +
+          "click " + kMenu + "Botones - personalizar/Button - personalizacion\n" +
+          "click Canvas - MasterCanvas/View - personalizacion/Perzonalizacion/horizontalSelector/botonIncrementar\n" +
+          "click Canvas - MasterCanvas/View - personalizacion/Perzonalizacion/horizontalSelector/botonIncrementar\n" +
+          "click Canvas - MasterCanvas/View - personalizacion/Button - volver\n" +
+          "click " + kMenu + "Botones - personalizar/Button - controles\n" +
+          "touch 7 began 1785 165\nwait 0.1\ntouch 7 moved 800 600\nwait 0.1\ntouch 7 ended 800 600\nwheel 4\nwait 0.1\n" +
+          "click Canvas/EdicionControles/Button - listo\nquit\n");
+  FILE* p = lanzar("--exec '" + primera + "'", "prefs");
+  ASSERT_NE(p, nullptr);
+  std::string salida;
+  ASSERT_EQ(terminar(p, salida), 0) << salida;
+  ASSERT_TRUE(imprimio(salida, 1, "ajustesGuardados!")) << salida;
+
+  const std::string segunda = guion(
+      "segunda.txt", "wait 0.5\ncontrols\npref fps\npref rostro\npref resolucion\nclick " + kMenu +
+                         "Botones/Button - ajustes\nget " + kLista + "Volumen/Valor\nget " + kLista +
+                         "SensibilidadTouch/Valor\nget " + kLista + "SensibilidadMirilla/Valor\nquit\n");
+  p = lanzar("--exec '" + segunda + "'", "prefs");
+  ASSERT_NE(p, nullptr);
+  salida.clear();
+  ASSERT_EQ(terminar(p, salida), 0) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "control: brincar x=800 y=600 scale=1.2")) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "pref fps = 30 \\(int\\)")) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "pref rostro = 2 \\(int\\)")) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "pref resolucion = 720p \\(medium\\) \\(string\\)")) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "text: \"30\"")) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "text: \"0.75\"")) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "text: \"0.05\"")) << salida;
+}
+
+}  // namespace
