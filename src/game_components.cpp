@@ -34,6 +34,9 @@
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
 #include "ui/horizontalSelector.hpp"
+#include "weapons/AutoDestruirPooledObject.hpp"
+#include "weapons/PoolManager.hpp"
+#include "weapons/comandosPool.hpp"
 
 namespace rf {
 
@@ -58,11 +61,13 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
+  registry.add<PoolManager>().add<AutoDestruirPooledObject>();
 }
 
 void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
+  registrarComandosPool(world);
 }
 
 }  // namespace rf
