@@ -1,5 +1,7 @@
 #include "platform/core/world.hpp"
 
+#include "platform/core/asset_name.hpp"
+
 #include "platform/core/component_type.hpp"
 #include "platform/core/scene_loader.hpp"
 
@@ -774,6 +776,9 @@ GameObject* World::findByPath(std::string_view path) const {
 Template World::loadTemplate(const std::string& name) {
   auto it = templates_.find(name);
   if (it != templates_.end() && it->second.prototype) return it->second;
+  if (!validAssetName(name))
+    throw DataError("template name '" + name +
+                    "' refused: use letters, digits, '_', '-', '.' and '/' between names");
   if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), name) != loadingTemplates_.end())
     throw DataError("template '" + name + "' contains itself");
   loadingTemplates_.push_back(name);
