@@ -146,11 +146,7 @@ bool NetworkSystem::onClientMessage(NetMessage type, net::ByteReader& r) {
       const std::uint32_t netId = r.varU32();
       const bool owned = r.boolean();
       if (!r.ok()) return false;
-      if (NetworkIdentity* id = find(netId); id && id->isOwned_ != owned) {
-        id->isOwned_ = owned;
-        for (auto& b : id->behaviours_)
-          if (b) owned ? b->OnStartAuthority() : b->OnStopAuthority();
-      }
+      if (NetworkIdentity* id = find(netId); id && id->isOwned_ != owned) authorityChanged(*id, owned);
       return true;
     }
     case NetMessage::Transform:

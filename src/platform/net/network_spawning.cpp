@@ -19,14 +19,56 @@ constexpr std::uint8_t kOwned = 1, kLocalPlayer = 2, kPlayer = 4, kPersistent = 
 
 }  // namespace
 
-void NetworkSystem::setUp(NetworkIdentity& id) {
+void NetworkSystem::index(NetworkIdentity& id) {
   id.behaviours_.clear();
   int index = 0;
   for (NetworkBehaviour* b : id.gameObject().getComponentsInChildren<NetworkBehaviour>(true)) {
     b->setNetIndex(index++);
     id.behaviours_.push_back(b);
   }
+  id.indexed_ = true;
+}
+
+void NetworkSystem::treeBuilt(GameObject& root, bool fromScene) {
+  for (NetworkIdentity* id : root.getComponentsInChildren<NetworkIdentity>(true)) {
+    index(*id);
+    // A client's copy of a scene object sleeps until the server's spawn gives it its id and
+    // state, so that its Start sees what the host's sees.
+    if (fromScene && mode_ == Mode::Client && id->sceneId != 0) world().setHeld(id->gameObject(), true);
+  }
+}
+
+void NetworkSystem::setUp(NetworkIdentity& id) {
+  if (!id.indexed_) index(id);
   id.system_ = this;
+}
+
+void NetworkSystem::notify(NetworkBehaviour& b, const char* what, void (NetworkBehaviour::*callback)()) {
+  try {
+    (b.*callback)();
+  } catch (...) {
+    world().reportException(b.type().name + "." + what + " on '" + b.gameObject().name() + "'",
+                            std::current_exception());
+  }
+}
+
+void NetworkSystem::startCallbacks(NetworkIdentity& id, bool onServer) {
+  for (auto& ref : id.behaviours_) {
+    NetworkBehaviour* b = ref.get();
+    if (!b) continue;
+    if (onServer) notify(*b, "OnStartServer", &NetworkBehaviour::OnStartServer);
+    if (id.isClient_) notify(*b, "OnStartClient", &NetworkBehaviour::OnStartClient);
+    if (id.isOwned_) notify(*b, "OnStartAuthority", &NetworkBehaviour::OnStartAuthority);
+    if (id.isLocalPlayer_) notify(*b, "OnStartLocalPlayer", &NetworkBehaviour::OnStartLocalPlayer);
+  }
+}
+
+void NetworkSystem::authorityChanged(NetworkIdentity& id, bool owned) {
+  id.isOwned_ = owned;
+  for (auto& ref : id.behaviours_)
+    if (NetworkBehaviour* b = ref.get())
+      owned ? notify(*b, "OnStartAuthority", &NetworkBehaviour::OnStartAuthority)
+            : notify(*b, "OnStopAuthority", &NetworkBehaviour::OnStopAuthority);
 }
 
 NetworkBehaviour* NetworkSystem::behaviourOf(NetworkIdentity& id, std::uint32_t index) const {
@@ -58,14 +100,9 @@ bool NetworkSystem::spawn(GameObject& go, std::uint32_t owner, bool isPlayer) {
   id->isLocalPlayer_ = isPlayer && id->isOwned_;
   spawned_[id->netId_] = id;
   if (isPlayer && owner != kNoOwner) peers_[owner].player = &go;
-  for (auto& b : id->behaviours_) {
-    if (!b) continue;
-    b->clearDirty();
-    b->OnStartServer();
-    if (mode_ == Mode::Host) b->OnStartClient();
-    if (id->isOwned_) b->OnStartAuthority();
-    if (id->isLocalPlayer_) b->OnStartLocalPlayer();
-  }
+  for (auto& b : id->behaviours_)
+    if (b) b->clearDirty();
+  startCallbacks(*id, true);
   for (auto& [conn, peer] : peers_) {
     if (conn == kHostConnection || !peer.ready) continue;
     net::ByteWriter w(net::kMaxMessageBytes);
@@ -177,12 +214,8 @@ bool NetworkSystem::readSpawn(net::ByteReader& r) {
     return false;
   }
   spawned_[netId] = id;
-  for (auto& b : id->behaviours_) {
-    if (!b) continue;
-    b->OnStartClient();
-    if (id->isOwned_) b->OnStartAuthority();
-    if (id->isLocalPlayer_) b->OnStartLocalPlayer();
-  }
+  if (sceneId != 0) world().setHeld(id->gameObject(), false);  // awake now, Start this frame
+  startCallbacks(*id, false);
   return true;
 }
 
@@ -211,9 +244,7 @@ bool NetworkSystem::setOwner(NetworkIdentity& id, std::uint32_t connection) {
   auto tell = [&](std::uint32_t conn, bool owned) {
     if (conn == kNoOwner) return;
     if (conn == kHostConnection && mode_ == Mode::Host) {
-      id.isOwned_ = owned;
-      for (auto& b : id.behaviours_)
-        if (b) owned ? b->OnStartAuthority() : b->OnStopAuthority();
+      authorityChanged(id, owned);
       return;
     }
     net::ByteWriter w(8);
