@@ -30,7 +30,12 @@
 #include "player/SetPhysicsLayersMatrix.hpp"
 #include "player/Controles.hpp"
 #include "player/VidaJugador.hpp"
+#include "player/AgitarCamara.hpp"
+#include "player/SincronizarGiro.hpp"
+#include "player/TouchField.hpp"
+#include "player/Vista.hpp"
 #include "player/comandosJugador.hpp"
+#include "player/comandosVista.hpp"
 #include "player/correrUI.hpp"
 #include "ui/AdministradorAnuncios.hpp"
 #include "ui/DebugUI.hpp"
@@ -41,6 +46,9 @@
 #include "ui/RewardedAdsButton.hpp"
 #include "ui/comandosAjustes.hpp"
 #include "ui/horizontalSelector.hpp"
+#include "weapons/AutoDestruirPooledObject.hpp"
+#include "weapons/PoolManager.hpp"
+#include "weapons/comandosPool.hpp"
 
 namespace rf {
 
@@ -64,15 +72,19 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<DeshabilitarComponentes>().add<Radar>().add<SetPhysicsLayersMatrix>();
   registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
+  registry.add<TouchField>().add<Vista>().add<SincronizarGiro>().add<AgitarCamara>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
   registry.add<Controles>().add<PanelAjustes>().add<Perzonalizacion>().add<DebugUI>();
   registry.add<AdministradorAnuncios>().add<RewardedAdsButton>();
+  registry.add<PoolManager>().add<AutoDestruirPooledObject>();
 }
 
 void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
   registrarComandosAjustes(world);
+  registrarComandosPool(world);
+  registrarComandosVista(world);
 }
 
 }  // namespace rf
