@@ -3,7 +3,9 @@
 #include "platform/ads/ads.hpp"
 #include "platform/console/console.hpp"
 #include "platform/core/world.hpp"
+#include "platform/render/sprite_renderer.hpp"
 #include "player/Controles.hpp"
+#include "player/VidaJugador.hpp"
 #include "player/reglasControles.hpp"
 #include "ui/AdministradorAnuncios.hpp"
 #include "ui/RewardedAdsButton.hpp"
@@ -45,6 +47,15 @@ void registrarComandosAjustes(World& world) {
                    r->ShowAd();
                  } else {
                    throw ConsoleError("expected interstitial or rewarded, not '" + a[0] + "'");
+                 }
+               }});
+  console.add({"faces", "faces", "prints the face every player shows on this peer", 0, 0, false,
+               [&world](const ConsoleArgs&) {
+                 Console& out = world.service<Console>();
+                 for (VidaJugador* v : world.findObjectsOfType<VidaJugador>(true)) {
+                   const SpriteRenderer* r = v->rostro.get();
+                   out.print("face: " + std::to_string(v->netId()) + " sprite=" + (r && !r->sprite.empty() ? r->sprite : "none") +
+                             (v->isLocalPlayer() ? " local" : ""));
                  }
                }});
   console.add({"controls", "controls", "prints every on-screen control's position and scale", 0, 0, false,

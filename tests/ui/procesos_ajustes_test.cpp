@@ -47,3 +47,46 @@ TEST_F(ProcesosAjustes, SettingsFaceAndLayoutAreKeptAcrossARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kSala = "Canvas - MasterCanvas/View - salaEspera";
+
+class ProcesosRostros : public rf::prueba::Programa {
+protected:
+  void rostroGuardado(const std::string& carpeta, int rostro) {
+    std::filesystem::create_directories(dir_ / carpeta);
+    std::ofstream(dir_ / carpeta / "prefs.json") << R"({"ints": {"rostro": )" << rostro << "}}";
+  }
+};
+
+TEST_F(ProcesosRostros, AHostAndAClientProcessSeeEachOthersFaces) {
+  const std::string ip = "127.0.0.219";
+  rostroGuardado("host", 1);
+  rostroGuardado("cliente", 4);
+  const std::string host = guion("host.txt", "host\nwatch 0.25\nwaitfor players=2 60\nwatch 0\nclick " + kSala +
+                                                 "/lista/mapas/hangar\nclick " + kSala +
+                                                 "/Button - iniciarPartida\nwaitfor client ready: connection 1 in hangar 60\n"
+                                                 "waitfor nunca-impreso 3\nfaces\nwaitfor client disconnected 60\nquit\n");
+  // Two fast processes keep no common clock: each, once both are in the map, gives the other
+  // three seconds of real time (a wait for a line that never comes) to send its face.
+  const std::string cliente = guion(
+      "cliente.txt", "join " + ip + "\nwaitfor scene loaded: hangar 60\nwait 5\nwaitfor nunca-impreso 3\nfaces\nquit\n");
+  FILE* h = lanzar("--ip " + ip + " --exec '" + host + "'", "host");
+  ASSERT_NE(h, nullptr);
+  std::string salidaHost;
+  ASSERT_TRUE(leerHasta(h, "server started on " + ip, salidaHost)) << salidaHost;
+  FILE* c = lanzar("--ip " + ip + " --exec '" + cliente + "'", "cliente");
+  ASSERT_NE(c, nullptr);
+  std::string salidaCliente;
+  EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
+  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
+  for (const std::string* s : {&salidaHost, &salidaCliente}) {
+    EXPECT_TRUE(imprimio(*s, 1, "face: [0-9]+ sprite=rostro1( local)?")) << *s;
+    EXPECT_TRUE(imprimio(*s, 1, "face: [0-9]+ sprite=rostro4( local)?")) << *s;
+  }
+  EXPECT_TRUE(imprimio(salidaHost, 1, "face: [0-9]+ sprite=rostro1 local")) << salidaHost;
+  EXPECT_TRUE(imprimio(salidaCliente, 1, "face: [0-9]+ sprite=rostro4 local")) << salidaCliente;
+}
+
+}  // namespace
