@@ -7,6 +7,8 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/toggle.hpp"
+#include "match/AdministradorRed.hpp"
+#include "player/Vista.hpp"
 #include "ui/DebugUI.hpp"
 #include "ui/PanelAjustes.hpp"
 #include "ui/Perzonalizacion.hpp"
@@ -95,6 +97,24 @@ TEST_F(Ajustes, SavedOnLeavingAndFoundAgainAfterARestart) {
   EXPECT_FLOAT_EQ(slider("SensibilidadMirilla").value(), 0.07f);
   EXPECT_EQ(prefs().getFloat("sensibilidadTouch"), 0.8f);
   EXPECT_EQ(prefs().getFloat("sensibilidadMirilla"), 0.07f);
+}
+
+// The touch-look sensitivity takes effect where it is read: when the player's camera starts.
+TEST_F(Ajustes, TheStoredTouchSensitivityReachesTheLookOfTheNextPlayer) {
+  arrancar();
+  abrirAjustes();
+  slider("SensibilidadTouch").setValue(0.6f);
+  mundo->world.findByPath(kLista + "Resolution/DropdownResolution")->getComponent<Dropdown>()->setValue(1);
+  guardarYVolver();
+  auto* red = mundo->world.findObjectOfType<AdministradorRed>(true);
+  red->StartHostGameAlone();
+  ASSERT_TRUE(mundo->runUntil([&] { return red->jugador != nullptr; }, 5));
+  mundo->run(2);
+  Vista* vista = red->jugador->getComponentInChildren<Vista>(true);
+  ASSERT_NE(vista, nullptr);
+  EXPECT_FLOAT_EQ(vista->sensibilidadTouchX, 0.6f);
+  EXPECT_FLOAT_EQ(vista->sensibilidadTouchY, 0.5f);
+  EXPECT_FLOAT_EQ(vista->sensibilidadTouchXLento, 0.5f);
 }
 
 TEST_F(Ajustes, RestoringDefaultsTurnsTheSwitchOnAndStoresNothingUntilSaved) {

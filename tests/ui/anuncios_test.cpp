@@ -172,6 +172,22 @@ TEST_F(Anuncios, TheRewardComesOnlyWhenWatchedToTheEnd) {
   EXPECT_EQ(m->count("Error showing Ad Unit"), 0);
 }
 
+TEST_F(Anuncios, TheFailureCheatNeedsCheatsAndTakesEffectAtOnce) {
+  menu();
+  EXPECT_FALSE(m->world.service<Console>().execute("ads_fail load"));
+  EXPECT_EQ(ads().failure(), Ads::Failure::None);
+  menu({{"cheats", "1"}});
+  EXPECT_FALSE(m->world.service<Console>().execute("ads_fail sometimes"));
+  ASSERT_TRUE(m->runUntil([&] { return intersticial().adLoaded; }, 2));
+  EXPECT_TRUE(m->world.service<Console>().execute("ads_fail load"));
+  EXPECT_TRUE(m->world.service<Console>().execute("ad_show interstitial"));
+  ASSERT_TRUE(esperarTarjeta());
+  cerrarTarjeta("Cerrar");
+  // The reload after the show is the first to fail.
+  ASSERT_TRUE(m->runUntil([&] { return m->count("Error loading Ad Unit: Interstitial_Android") > 0; }, 2));
+  EXPECT_EQ(intersticial().intentos, 1);
+}
+
 // A client that loses its host sees the interstitial, as it does on every return to the room.
 TEST(AnunciosRed, ALostConnectionShowsTheInterstitial) {
   prueba::Pares pares;

@@ -90,3 +90,26 @@ TEST_F(ProcesosRostros, AHostAndAClientProcessSeeEachOthersFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+class ProcesosAnuncios : public rf::prueba::Programa {};
+
+TEST_F(ProcesosAnuncios, TheFailureFlagDrivesAFailurePathAndRefusesAnUnknownStep) {
+  FILE* p = lanzar("--ads-fail sometimes --quit-after 1", "prefs");
+  ASSERT_NE(p, nullptr);
+  std::string salida;
+  EXPECT_EQ(terminar(p, salida), 2) << salida;
+  EXPECT_NE(salida.find("--ads-fail"), std::string::npos) << salida;
+
+  const std::string guion1 = guion("ads.txt", "wait 3\nads\nquit\n");
+  p = lanzar("--ads-fail load --exec '" + guion1 + "'", "prefs");
+  ASSERT_NE(p, nullptr);
+  salida.clear();
+  EXPECT_EQ(terminar(p, salida), 0) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "Error loading Ad Unit: Interstitial_Android - NO_FILL - .*")) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "ad: Interstitial_Android state=failed tries=5")) << salida;
+  EXPECT_TRUE(imprimio(salida, 1, "ad: Rewarded_Android state=failed tries=5")) << salida;
+}
+
+}  // namespace
