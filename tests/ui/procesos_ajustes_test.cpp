@@ -7,7 +7,18 @@ namespace {
 const std::string kLista = "Canvas - MasterCanvas/View - ajustes/PanelAjustes/contenedor/lista/";
 const std::string kMenu = "Canvas - MasterCanvas/View - menuPrincipal/";
 
-class ProcesosAjustes : public rf::prueba::Programa {};
+class ProcesosAjustes : public rf::prueba::Programa {
+protected:
+  // One run to its end: its output, after checking its exit status.
+  std::string correr(const std::string& args, const std::string& carpeta, int estado = 0) {
+    FILE* p = lanzar(args, carpeta);
+    EXPECT_NE(p, nullptr);
+    if (!p) return {};
+    std::string salida;
+    EXPECT_EQ(terminar(p, salida), estado) << salida;
+    return salida;
+  }
+};
 
 TEST_F(ProcesosAjustes, SettingsFaceAndLayoutAreKeptAcrossARestart) {
   const std::string primera = guion(
@@ -23,20 +34,14 @@ TEST_F(ProcesosAjustes, SettingsFaceAndLayoutAreKeptAcrossARestart) {
           "click " + kMenu + "Botones - personalizar/Button - controles\n" +
           "touch 7 began 1785 165\nwait 0.1\ntouch 7 moved 800 600\nwait 0.1\ntouch 7 ended 800 600\nwheel 4\nwait 0.1\n" +
           "click Canvas/EdicionControles/Button - listo\nquit\n");
-  FILE* p = lanzar("--exec '" + primera + "'", "prefs");
-  ASSERT_NE(p, nullptr);
-  std::string salida;
-  ASSERT_EQ(terminar(p, salida), 0) << salida;
+  std::string salida = correr("--exec '" + primera + "'", "prefs");
   ASSERT_TRUE(imprimio(salida, 1, "ajustesGuardados!")) << salida;
 
   const std::string segunda = guion(
       "segunda.txt", "wait 0.5\ncontrols\npref fps\npref rostro\npref resolucion\nclick " + kMenu +
                          "Botones/Button - ajustes\nget " + kLista + "Volumen/Valor\nget " + kLista +
                          "SensibilidadTouch/Valor\nget " + kLista + "SensibilidadMirilla/Valor\nquit\n");
-  p = lanzar("--exec '" + segunda + "'", "prefs");
-  ASSERT_NE(p, nullptr);
-  salida.clear();
-  ASSERT_EQ(terminar(p, salida), 0) << salida;
+  salida = correr("--exec '" + segunda + "'", "prefs");
   EXPECT_TRUE(imprimio(salida, 1, "control: brincar x=800 y=600 scale=1.2")) << salida;
   EXPECT_TRUE(imprimio(salida, 1, "pref fps = 30 \\(int\\)")) << salida;
   EXPECT_TRUE(imprimio(salida, 1, "pref rostro = 2 \\(int\\)")) << salida;
@@ -46,13 +51,9 @@ TEST_F(ProcesosAjustes, SettingsFaceAndLayoutAreKeptAcrossARestart) {
   EXPECT_TRUE(imprimio(salida, 1, "text: \"0.05\"")) << salida;
 }
 
-}  // namespace
-
-namespace {
-
 const std::string kSala = "Canvas - MasterCanvas/View - salaEspera";
 
-class ProcesosRostros : public rf::prueba::Programa {
+class ProcesosRostros : public ProcesosAjustes {
 protected:
   void rostroGuardado(const std::string& carpeta, int rostro) {
     std::filesystem::create_directories(dir_ / carpeta);
@@ -76,12 +77,9 @@ TEST_F(ProcesosRostros, AHostAndAClientProcessSeeEachOthersFaces) {
   ASSERT_NE(h, nullptr);
   std::string salidaHost;
   ASSERT_TRUE(leerHasta(h, "server started on " + ip, salidaHost)) << salidaHost;
-  FILE* c = lanzar("--ip " + ip + " --exec '" + cliente + "'", "cliente");
-  ASSERT_NE(c, nullptr);
-  std::string salidaCliente;
-  EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
+  const std::string salidaCliente = correr("--ip " + ip + " --exec '" + cliente + "'", "cliente");
   EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
-  for (const std::string* s : {&salidaHost, &salidaCliente}) {
+  for (const std::string* s : std::initializer_list<const std::string*>{&salidaHost, &salidaCliente}) {
     EXPECT_TRUE(imprimio(*s, 1, "face: [0-9]+ sprite=rostro1( local)?")) << *s;
     EXPECT_TRUE(imprimio(*s, 1, "face: [0-9]+ sprite=rostro4( local)?")) << *s;
   }
@@ -89,24 +87,14 @@ TEST_F(ProcesosRostros, AHostAndAClientProcessSeeEachOthersFaces) {
   EXPECT_TRUE(imprimio(salidaCliente, 1, "face: [0-9]+ sprite=rostro4 local")) << salidaCliente;
 }
 
-}  // namespace
-
-namespace {
-
-class ProcesosAnuncios : public rf::prueba::Programa {};
+class ProcesosAnuncios : public ProcesosAjustes {};
 
 TEST_F(ProcesosAnuncios, TheFailureFlagDrivesAFailurePathAndRefusesAnUnknownStep) {
-  FILE* p = lanzar("--ads-fail sometimes --quit-after 1", "prefs");
-  ASSERT_NE(p, nullptr);
-  std::string salida;
-  EXPECT_EQ(terminar(p, salida), 2) << salida;
+  std::string salida = correr("--ads-fail sometimes --quit-after 1", "prefs", 2);
   EXPECT_NE(salida.find("--ads-fail"), std::string::npos) << salida;
 
   const std::string guion1 = guion("ads.txt", "wait 3\nads\nquit\n");
-  p = lanzar("--ads-fail load --exec '" + guion1 + "'", "prefs");
-  ASSERT_NE(p, nullptr);
-  salida.clear();
-  EXPECT_EQ(terminar(p, salida), 0) << salida;
+  salida = correr("--ads-fail load --exec '" + guion1 + "'", "prefs");
   EXPECT_TRUE(imprimio(salida, 1, "Error loading Ad Unit: Interstitial_Android - NO_FILL - .*")) << salida;
   EXPECT_TRUE(imprimio(salida, 1, "ad: Interstitial_Android state=failed tries=5")) << salida;
   EXPECT_TRUE(imprimio(salida, 1, "ad: Rewarded_Android state=failed tries=5")) << salida;
