@@ -2,7 +2,12 @@
 // script, and a host and two clients as three processes, all ending in the chosen map.
 #include "programa.hpp"
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -44,9 +49,10 @@ TEST_F(Procesos, AHostAndTwoClientProcessesPlayOneMatch) {
   ASSERT_NE(c1, nullptr);
   ASSERT_NE(c2, nullptr);
   std::string s1, s2;
-  EXPECT_EQ(terminar(c1, s1), 0) << s1;
-  EXPECT_EQ(terminar(c2, s2), 0) << s2;
-  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
+  const std::vector<int> estados = terminarTodos({{c1, &s1}, {c2, &s2}, {h, &salidaHost}});
+  EXPECT_EQ(estados[0], 0) << s1;
+  EXPECT_EQ(estados[1], 0) << s2;
+  EXPECT_EQ(estados[2], 0) << salidaHost;
   EXPECT_TRUE(imprimio(salidaHost, 1, "fabrica")) << salidaHost;
   EXPECT_TRUE(imprimio(salidaHost, 1, "status: scene=fabrica .* role=host .*")) << salidaHost;
   EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
@@ -56,6 +62,32 @@ TEST_F(Procesos, AHostAndTwoClientProcessesPlayOneMatch) {
     EXPECT_TRUE(imprimio(*s, 1, "fabrica")) << *s;
     EXPECT_TRUE(imprimio(*s, 1, "status: scene=fabrica .* role=client .*")) << *s;
   }
+}
+
+// Whoever reads the host's output may stop reading: the game goes on (its log file shows it
+// reaching late game time), the lines that did not fit are dropped and counted.
+TEST_F(Procesos, AnUnreadOutputNeverStopsTheGame) {
+  const std::string archivo = (dir_ / "registro.txt").string();
+  const std::string script = guion("charla.txt", "host_alone\nwatch 0.001\n");
+  FILE* p = lanzar("--log '" + archivo + "' --exec '" + script + "' --quit-after 150", "prefs");
+  ASSERT_NE(p, nullptr);
+  // Nothing reads the pipe meanwhile: about nine thousand status lines cannot all fit in it.
+  bool llego = false;
+  for (int i = 0; i < 600 && !llego; ++i) {
+    std::ifstream in(archivo);
+    const std::string todo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    llego = todo.find("[peer 1 t=140.") != std::string::npos;
+    if (!llego) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(llego) << "the game stopped while its output was not read";
+  std::string salida;
+  EXPECT_EQ(terminar(p, salida), 0);
+  EXPECT_TRUE(std::regex_search(salida, std::regex("\nlog: [0-9]+ lines dropped: standard output was not keeping up\n")))
+      << salida.substr(0, 2000);
+  std::ifstream in(archivo);
+  int estados = 0;
+  for (std::string l; std::getline(in, l);) estados += l.find("status: scene=salaEspera") != std::string::npos;
+  EXPECT_GT(estados, 8000);  // the file, read all along, lost nothing
 }
 
 TEST_F(Procesos, TheHeadlessDefaultHostsAloneOnTheHangarAndReportsEverySecond) {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <future>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -50,6 +52,15 @@ protected:
     return false;
   }
   static int terminar(FILE* p, std::string& salida) { return testing_support::finishCommand(p, salida); }
+  // Reads every pipe at once to its end: a program whose output waits unread could stall.
+  static std::vector<int> terminarTodos(const std::vector<std::pair<FILE*, std::string*>>& procesos) {
+    std::vector<std::future<int>> fin;
+    for (auto [p, salida] : procesos)
+      fin.push_back(std::async(std::launch::async, [p, salida] { return terminar(p, *salida); }));
+    std::vector<int> estados;
+    for (auto& f : fin) estados.push_back(f.get());
+    return estados;
+  }
   static bool imprimio(const std::string& salida, int peer, const std::string& texto) {
     const std::regex re("^\\[peer " + std::to_string(peer) + " t=[0-9.]+\\] " + texto + "$");
     std::istringstream in(salida);

@@ -1,5 +1,7 @@
 #include "platform/app/app.hpp"
 
+#include "platform/core/async_log_sink.hpp"
+
 #include "platform/app/script_runner.hpp"
 #include "platform/console/console.hpp"
 #include "platform/core/component_type.hpp"
@@ -95,7 +97,9 @@ int runApp(int argc, char** argv, const AppModules& modules) {
   ComponentRegistry registry;
   if (modules.registerComponents) modules.registerComponents(registry);
 
-  std::shared_ptr<LogSink> sink = std::make_shared<StdoutSink>();
+  // Each output has its own writer thread: a reader that stops reading standard output neither
+  // blocks a frame nor the log file.
+  std::shared_ptr<LogSink> sink = std::make_shared<AsyncLogSink>(std::make_shared<StdoutSink>(), "standard output");
   if (!options.logFile.empty()) {
     auto file = std::make_shared<FileSink>(options.logFile);
     if (!file->ok()) {
@@ -104,7 +108,7 @@ int runApp(int argc, char** argv, const AppModules& modules) {
     }
     auto tee = std::make_shared<TeeSink>();
     tee->add(sink);
-    tee->add(file);
+    tee->add(std::make_shared<AsyncLogSink>(file, "the log file"));
     sink = tee;
   }
 
