@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* kMenu = "menu";
 constexpr const char* kSalaEspera = "salaEspera";
+constexpr const char* kPuntoEspera = "PuntoEspera";
 constexpr float kAlturaCamaraMuerte = 9;   // metres above the place of death
 constexpr float kDistanciaLlegada = 3;     // metres from the spawn point that count as there
 constexpr float kAlturaCaidaMortal = -100; // below this the player has fallen out of the world
@@ -586,6 +587,10 @@ void VidaJugador::AlCargarEscena(const std::string& escena) {
   puedeRecivirDaño = true;
   DetectarJugadores();
   DetectarPuntosAparecer();
+  // The player arrives where it stood in the waiting room; the map's waiting point is clear of
+  // geometry, so the walk to a spawn point starts on the navigation mesh.
+  if (isLocalPlayer())
+    if (GameObject* espera = world().findByPath(kPuntoEspera)) transform().setPosition(espera->transform().position());
   Reaparecer();
   if (isLocalPlayer()) Invoke(&VidaJugador::AsignarRostro, 3);
 }
