@@ -36,8 +36,11 @@
 #include "player/comandosJugador.hpp"
 #include "player/comandosVista.hpp"
 #include "player/correrUI.hpp"
+#include "ui/Crosshair.hpp"
+#include "ui/CrosshairStyle.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
+#include "ui/comandosCrosshair.hpp"
 #include "ui/horizontalSelector.hpp"
 #include "weapons/AutoDestruirPooledObject.hpp"
 #include "weapons/PoolManager.hpp"
@@ -68,6 +71,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<TouchField>().add<Vista>().add<SincronizarGiro>().add<AgitarCamara>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
+  registry.add<Crosshair>().add<CrosshairStyle>();
 }
 
 void setupGame(World& world) {
@@ -75,6 +79,7 @@ void setupGame(World& world) {
   registrarComandosJugador(world);
   registrarComandosPool(world);
   registrarComandosVista(world);
+  registrarComandosCrosshair(world);
 }
 
 }  // namespace rf
