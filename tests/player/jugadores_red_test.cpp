@@ -268,6 +268,7 @@ TEST_F(JugadoresRed, ALateJoinerSeesTheCurrentView) {
     ++cuadros;
   }
   EXPECT_LT(cuadros, 30) << "the late joiner did not see the current view within half a second";
+}
 
 // A modified client on our own net library: its own player object, forged values.
 TEST_F(JugadoresRed, TheHostHoldsAModifiedClientToWhatTheGameAllows) {
