@@ -45,6 +45,11 @@
 #include "ui/Perzonalizacion.hpp"
 #include "ui/RewardedAdsButton.hpp"
 #include "ui/comandosAjustes.hpp"
+#include "ui/Crosshair.hpp"
+#include "ui/CrosshairStyle.hpp"
+#include "ui/MapMarker.hpp"
+#include "ui/MinimapController.hpp"
+#include "ui/comandosCrosshair.hpp"
 #include "ui/horizontalSelector.hpp"
 #include "weapons/AutoDestruirPooledObject.hpp"
 #include "weapons/PoolManager.hpp"
@@ -77,6 +82,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<Controles>().add<PanelAjustes>().add<Perzonalizacion>().add<DebugUI>();
   registry.add<AdministradorAnuncios>().add<RewardedAdsButton>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
+  registry.add<Crosshair>().add<CrosshairStyle>();
 }
 
 void setupGame(World& world) {
@@ -85,6 +91,7 @@ void setupGame(World& world) {
   registrarComandosAjustes(world);
   registrarComandosPool(world);
   registrarComandosVista(world);
+  registrarComandosCrosshair(world);
 }
 
 }  // namespace rf

@@ -58,6 +58,8 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   std::string adsFail;
   cli.add_option("--ads-fail", adsFail, "make the advertising provider fail to init, load or show")
       ->check(CLI::IsMember({"init", "load", "show"}));
+  std::string navCache = REFRIEGA_DEFAULT_NAV_CACHE;
+  cli.add_option("--nav-cache", navCache, "folder keeping built navigation meshes between runs (\"none\": no folder)");
   std::string bindings;
   cli.add_option("--bindings", bindings, "key bindings file")->check(CLI::ExistingFile);
 
@@ -94,6 +96,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   put("net-dup", netDup);
   put("bindings", bindings);
   put("ads-fail", adsFail);
+  if (navCache != "none") put("nav-cache", navCache);
   if (cheats) o.settings["cheats"] = "1";
   return std::nullopt;
 }
