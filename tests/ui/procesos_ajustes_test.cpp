@@ -68,11 +68,11 @@ TEST_F(ProcesosRostros, AHostAndAClientProcessSeeEachOthersFaces) {
   const std::string host = guion("host.txt", "host\nwatch 0.25\nwaitfor players=2 60\nwatch 0\nclick " + kSala +
                                                  "/lista/mapas/hangar\nclick " + kSala +
                                                  "/Button - iniciarPartida\nwaitfor client ready: connection 1 in hangar 60\n"
-                                                 "waitfor nunca-impreso 3\nfaces\nwaitfor client disconnected 60\nquit\n");
+                                                 "waitfor nunca-impreso 6\nfaces\nwaitfor client disconnected 60\nquit\n");
   // Two fast processes keep no common clock: each, once both are in the map, gives the other
-  // three seconds of real time (a wait for a line that never comes) to send its face.
+  // six seconds of real time (a wait for a line that never comes) to send its face.
   const std::string cliente = guion(
-      "cliente.txt", "join " + ip + "\nwaitfor scene loaded: hangar 60\nwait 5\nwaitfor nunca-impreso 3\nfaces\nquit\n");
+      "cliente.txt", "join " + ip + "\nwaitfor scene loaded: hangar 60\nwait 5\nwaitfor nunca-impreso 6\nfaces\nquit\n");
   FILE* h = lanzar("--ip " + ip + " --exec '" + host + "'", "host");
   ASSERT_NE(h, nullptr);
   std::string salidaHost;

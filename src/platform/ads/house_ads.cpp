@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 namespace rf {
 
@@ -21,6 +22,24 @@ Text* textoEn(GameObject& raiz, std::string_view ruta) {
 
 }  // namespace
 
+bool HouseAds::parse(const std::string& text, Content& out, std::string& why) {
+  try {
+    const nlohmann::json j = nlohmann::json::parse(text);
+    Content c;
+    for (auto& [name, p] : j.at("placements").items()) c.placements[name].skippable = p.value("skippable", false);
+    for (const auto& card : j.at("cards"))
+      c.cards.push_back({card.at("title").get<std::string>(), card.at("text").get<std::string>()});
+    c.closeAfter = j.value("closeAfter", 5.0f);
+    if (c.cards.empty()) throw std::runtime_error("no cards");
+    if (!(c.closeAfter >= 0 && c.closeAfter <= 60)) throw std::runtime_error("closeAfter must be 0 to 60 seconds");
+    out = std::move(c);
+    return true;
+  } catch (const std::exception& e) {
+    why = e.what();
+    return false;
+  }
+}
+
 bool HouseAds::load(std::string& why) {
   const std::string path = world_.config().assetsDir + "/ads/house.json";
   std::ifstream in(path);
@@ -28,28 +47,16 @@ bool HouseAds::load(std::string& why) {
     why = "cannot read " + path;
     return false;
   }
-  try {
-    const nlohmann::json j = nlohmann::json::parse(in);
-    std::map<std::string, Placement> placements;
-    for (auto& [name, p] : j.at("placements").items()) placements[name].skippable = p.value("skippable", false);
-    std::vector<Card> cards;
-    for (const auto& c : j.at("cards")) cards.push_back({c.at("title").get<std::string>(), c.at("text").get<std::string>()});
-    const float closeAfter = j.value("closeAfter", 5.0f);
-    if (cards.empty()) throw std::runtime_error("no cards");
-    if (!(closeAfter >= 0 && closeAfter <= 60)) throw std::runtime_error("closeAfter must be 0 to 60 seconds");
-    placements_ = std::move(placements);
-    cards_ = std::move(cards);
-    closeAfter_ = closeAfter;
-    return true;
-  } catch (const std::exception& e) {
-    why = path + ": " + e.what();
-    return false;
-  }
+  std::stringstream text;
+  text << in.rdbuf();
+  if (parse(text.str(), content_, why)) return true;
+  why = path + ": " + why;
+  return false;
 }
 
 bool HouseAds::open(const std::string& placement, Ended ended, std::string& why) {
   Template t = world_.loadTemplate("house_ad");
-  if (!t || cards_.empty()) {
+  if (!t || content_.cards.empty()) {
     why = "no house card to show";
     return false;
   }
@@ -59,7 +66,7 @@ bool HouseAds::open(const std::string& placement, Ended ended, std::string& why)
     return false;
   }
   world_.dontDestroyOnLoad(*card);  // a scene change under the card must not cut it short
-  const Card& c = cards_[next_++ % cards_.size()];
+  const Card& c = content_.cards[next_++ % content_.cards.size()];
   if (Text* titulo = textoEn(*card, "Tarjeta/Titulo")) titulo->text = c.title;
   if (Text* texto = textoEn(*card, "Tarjeta/Texto")) texto->text = c.text;
   auto boton = [&](const char* ruta, bool watched) {
@@ -69,8 +76,10 @@ bool HouseAds::open(const std::string& placement, Ended ended, std::string& why)
       button->onClick.addListener(card, [this, watched] { finish(watched); });
     return &b->gameObject();
   };
-  if (GameObject* cerrar = boton("Tarjeta/Cerrar", true)) cerrar->setActive(closeAfter_ <= 0);
-  if (GameObject* saltar = boton("Tarjeta/Saltar", false)) saltar->setActive(placements_[placement].skippable);
+  if (GameObject* cerrar = boton("Tarjeta/Cerrar", true)) cerrar->setActive(content_.closeAfter <= 0);
+  auto it = content_.placements.find(placement);
+  if (GameObject* saltar = boton("Tarjeta/Saltar", false))
+    saltar->setActive(it != content_.placements.end() && it->second.skippable);
   card_ = card;
   ended_ = std::move(ended);
   openedAt_ = world_.time().realtimeSinceStartup();
@@ -85,7 +94,7 @@ void HouseAds::frame() {
     if (ended_) finish(false);  // the card went away under us: not watched
     return;
   }
-  const double left = closeAfter_ - (world_.time().realtimeSinceStartup() - openedAt_);
+  const double left = content_.closeAfter - (world_.time().realtimeSinceStartup() - openedAt_);
   if (Text* cuenta = textoEn(*card, "Tarjeta/Cuenta"))
     cuenta->text = left > 0 ? std::to_string(static_cast<int>(std::ceil(left))) : "";
   if (left <= 0)

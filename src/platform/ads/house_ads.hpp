@@ -3,7 +3,7 @@
 // countdown has run out; a skippable placement also offers "Saltar", which ends it unwatched.
 #pragma once
 
-#include "platform/core/object.hpp"
+#include "platform/core/game_object.hpp"
 
 #include <functional>
 #include <map>
@@ -12,7 +12,6 @@
 
 namespace rf {
 
-class GameObject;
 class World;
 
 class HouseAds {
@@ -23,16 +22,25 @@ public:
   struct Placement {
     bool skippable = false;
   };
+  // What house.json holds.
+  struct Content {
+    std::map<std::string, Placement> placements;
+    std::vector<Card> cards;
+    float closeAfter = 5;
+  };
   // A finished show: watched to the end or skipped.
   using Ended = std::function<void(bool watched)>;
+
+  // Reads house.json's text; false with `why` for anything but a sound file.
+  static bool parse(const std::string& text, Content& out, std::string& why);
 
   explicit HouseAds(World& world) : world_(world) {}
 
   // Reads the file; false with `why` when it is missing or damaged.
   bool load(std::string& why);
-  bool hasPlacement(const std::string& name) const { return placements_.count(name) > 0; }
-  const std::vector<Card>& cards() const { return cards_; }
-  float closeAfter() const { return closeAfter_; }
+  bool hasPlacement(const std::string& name) const { return content_.placements.count(name) > 0; }
+  const std::vector<Card>& cards() const { return content_.cards; }
+  float closeAfter() const { return content_.closeAfter; }
 
   // Puts the next card on screen; false with `why` when the card cannot be built.
   bool open(const std::string& placement, Ended ended, std::string& why);
@@ -44,9 +52,7 @@ private:
   void finish(bool watched);
 
   World& world_;
-  std::map<std::string, Placement> placements_;
-  std::vector<Card> cards_;
-  float closeAfter_ = 5;
+  Content content_;
   std::size_t next_ = 0;
   Ref<GameObject> card_;
   double openedAt_ = 0;
