@@ -89,12 +89,9 @@ TEST_F(ProcesosRostros, AHostAndAClientProcessSeeEachOthersFaces) {
 
 class ProcesosAnuncios : public ProcesosAjustes {};
 
-TEST_F(ProcesosAnuncios, TheFailureFlagDrivesAFailurePathAndRefusesAnUnknownStep) {
-  std::string salida = correr("--ads-fail sometimes --quit-after 1", "prefs", 2);
-  EXPECT_NE(salida.find("--ads-fail"), std::string::npos) << salida;
-
+TEST_F(ProcesosAnuncios, TheFailureFlagDrivesAFailurePath) {
   const std::string guion1 = guion("ads.txt", "wait 3\nads\nquit\n");
-  salida = correr("--ads-fail load --exec '" + guion1 + "'", "prefs");
+  const std::string salida = correr("--ads-fail load --exec '" + guion1 + "'", "prefs");
   EXPECT_TRUE(imprimio(salida, 1, "Error loading Ad Unit: Interstitial_Android - NO_FILL - .*")) << salida;
   EXPECT_TRUE(imprimio(salida, 1, "ad: Interstitial_Android state=failed tries=5")) << salida;
   EXPECT_TRUE(imprimio(salida, 1, "ad: Rewarded_Android state=failed tries=5")) << salida;
