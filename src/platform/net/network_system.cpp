@@ -223,7 +223,10 @@ void NetworkSystem::networkReceive() {
   polling_ = true;
   session_->poll(*this);
   polling_ = false;
-  if (isServer()) refusals_.tick(net::steadyMs());
+  if (isServer()) {
+    refusals_.tick(net::steadyMs());
+    closeUnready();
+  }
   // A server that stays quiet after this peer's load (nothing to spawn) still gets the usual
   // limit back in the end.
   if (loadGrace_ && mode_ == Mode::Client && net::steadyMs() > graceSinceMs_ + net::kLoadGraceMs)
@@ -232,6 +235,23 @@ void NetworkSystem::networkReceive() {
   if (mode_ == Mode::Offline) {
     session_.reset();
     transport_.reset();
+  }
+}
+
+std::uint32_t NetworkSystem::readyLimitMs() const {
+  if (readyLimitMs_ != 0) return readyLimitMs_;
+  return net::silenceTimeoutMs(faults_, true) + 5000;
+}
+
+void NetworkSystem::closeUnready() {
+  if (!session_) return;
+  const std::uint64_t now = net::steadyMs();
+  for (auto& [conn, peer] : peers_) {
+    if (conn == kHostConnection || peer.ready || now - peer.sceneSentMs <= readyLimitMs() || !session_->isReady(conn))
+      continue;
+    log("Closed " + session_->describe(conn) + ": not ready in '" + serverScene_ + "' within " +
+        std::to_string(readyLimitMs() / 1000) + " s");
+    session_->close(conn, net::CloseCode::Refused);
   }
 }
 
@@ -252,9 +272,10 @@ void NetworkSystem::peerConnected(ConnectionId id) {
     if (NetworkManager* m = manager()) m->OnClientConnect();
     return;
   }
-  peers_[id] = Peer{};
+  // No loading grace before its first Ready: a connection that never gets that far must not
+  // hold a slot for the length of a load.
+  peers_[id] = Peer{.sceneSentMs = net::steadyMs()};
   log("client connected: " + session_->describe(id));
-  setLoadGrace(id, true);
   net::ByteWriter w(300);
   w.string(serverScene_, 256);
   sendTo(id, Channel::Reliable, NetMessage::SceneChange, w.data());

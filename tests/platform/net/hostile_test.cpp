@@ -2,6 +2,7 @@
 // client sends. Every attack must cost the attacker its connection, not the others theirs.
 #include "hostile_peer.hpp"
 #include "multipeer_fixture.hpp"
+#include "platform/net/timeouts.hpp"
 
 using namespace rf;
 using namespace rf::test;
@@ -108,6 +109,51 @@ TEST_F(HostileTest, APositionFarOutsideAnyMapIsNeitherTakenNorRelayed) {
   for (World* w : {host_, a_}) EXPECT_LT(math::distance(byNetId(*w, mine->netId())->transform().position(), Vec3(5, 1, 5)), 0.1f);
   EXPECT_EQ(logged("far outside any map").size(), 1u);
   EXPECT_FALSE(h.closed());
+}
+
+TEST_F(HostileTest, ConnectionsThatNeverReportReadyLoseTheirSlots) {
+  host_ = &makePeer(1, "127.0.0.1");
+  ASSERT_TRUE(manager(*host_).startHost());
+  ASSERT_TRUE(pump([&] { return localPlayer(*host_) != nullptr; }));
+  net(*host_).setReadyLimitMs(1500);
+  // Enough to fill every slot the host has for players.
+  std::vector<std::unique_ptr<HostilePeer>> squatters;
+  for (int i = 0; i < 4; ++i) {
+    squatters.push_back(std::make_unique<HostilePeer>());
+    ASSERT_TRUE(squatters.back()->connect({"127.0.0.1", port_}, "127.0.0." + std::to_string(20 + i)));
+  }
+  auto pollAll = [&] {
+    for (auto& h : squatters) h->poll();
+  };
+  ASSERT_TRUE(pump([&] {
+    pollAll();
+    return std::all_of(squatters.begin(), squatters.end(), [](auto& h) { return h->ready() || h->closed(); });
+  }));
+  ASSERT_TRUE(pump([&] {
+    pollAll();
+    return std::all_of(squatters.begin(), squatters.end(), [](auto& h) { return h->closed(); });
+  }, 5000));
+  for (auto& h : squatters) EXPECT_EQ(h->error(), net::NetError::Refused);
+  EXPECT_EQ(logged("not ready in 'salaEspera' within 1 s").size(), 4u);
+  a_ = &join(2, "127.0.0.2");
+  ASSERT_TRUE(pump([&] { return players(*a_).size() == 2; }));
+}
+
+TEST_F(HostileTest, ASilentConnectionGetsNoLoadingGraceBeforeItsFirstReady) {
+  host_ = &makePeer(1, "127.0.0.1");
+  ASSERT_TRUE(manager(*host_).startHost());
+  ASSERT_TRUE(pump([&] { return localPlayer(*host_) != nullptr; }));
+  HostilePeer h;
+  ASSERT_TRUE(h.connect({"127.0.0.1", port_}, "127.0.0.30"));
+  ASSERT_TRUE(pump([&] {
+    h.poll();
+    return h.ready();
+  }));
+  // It stops answering at all: the usual silence limit applies, not a load's.
+  const std::uint64_t since = net::test::steadyNowMs();
+  ASSERT_TRUE(pump([&] { return !logged("Lost connection").empty(); }, 8000));
+  EXPECT_LT(net::test::steadyNowMs() - since, net::kLoadGraceMs / 2);
+  EXPECT_EQ(net(*host_).connections().size(), 1u);
 }
 
 }  // namespace
