@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/net/fault_simulator.hpp"
+#include "platform/net/protocol.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +33,11 @@ inline std::uint32_t silenceTimeoutMs(const FaultSettings& f) {
   const double delivered = std::max(0.05, 1.0 - f.lossPercent / 100.0);
   const double ms = (kSilenceTimeoutMs + 4.0 * f.worstDelayMs()) / (delivered * delivered);
   return static_cast<std::uint32_t>(std::min(ms, 60000.0));
+}
+
+// The handshake limit (see kHandshakeTimeoutMs), stretched like the silence limit on a bad link.
+inline std::uint32_t handshakeTimeoutMs(const FaultSettings& f) {
+  return std::max(kHandshakeTimeoutMs, silenceTimeoutMs(f));
 }
 
 inline std::uint32_t silenceTimeoutMs(const FaultSettings& f, bool loadGrace) {
