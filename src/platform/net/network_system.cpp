@@ -100,10 +100,31 @@ bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnecti
 }
 
 bool NetworkSystem::startClient(const net::Endpoint& server, const net::Endpoint& local, std::string& error) {
-  if (!openSession([&](net::Session& s, std::string& e) { return s.startClient(server, local, e); }, error))
+  joinServer_ = server;
+  joinLocal_ = local;
+  joinTries_ = 0;
+  joined_ = false;
+  retryJoin_ = false;
+  return openClient(error);
+}
+
+bool NetworkSystem::openClient(std::string& error) {
+  if (!openSession([&](net::Session& s, std::string& e) { return s.startClient(joinServer_, joinLocal_, e); }, error))
     return false;
   mode_ = Mode::Client;
-  log("connecting to " + server.text());
+  log("connecting to " + joinServer_.text());
+  return true;
+}
+
+bool NetworkSystem::retryJoin(net::NetError error) {
+  // Worth another try: a link that lost the join on its way. A refusal stays a refusal, and
+  // nobody answering at all is most likely a wrong address.
+  const bool transient = error == net::NetError::Timeout || error == net::NetError::HandshakeTimeout;
+  if (joined_ || !transient || joinTries_ >= net::kJoinRetries) return false;
+  ++joinTries_;
+  log("joining " + joinServer_.text() + " failed (" + net::errorName(error) + "); trying again (" +
+      std::to_string(joinTries_) + " of " + std::to_string(net::kJoinRetries) + ")");
+  retryJoin_ = true;
   return true;
 }
 
@@ -135,6 +156,7 @@ void NetworkSystem::stop() {
   mode_ = Mode::Offline;
   expectedScene_.clear();
   loadGrace_ = false;
+  retryJoin_ = false;
   log("network stopped");
 }
 
@@ -236,6 +258,14 @@ void NetworkSystem::networkReceive() {
     session_.reset();
     transport_.reset();
   }
+  if (retryJoin_) {
+    retryJoin_ = false;
+    std::string error;
+    if (!openClient(error)) {
+      log("joining " + joinServer_.text() + " failed: " + error);
+      if (NetworkManager* m = manager()) m->OnClientDisconnect(net::NetError::ConnectFailed);
+    }
+  }
 }
 
 std::uint32_t NetworkSystem::readyLimitMs() const {
@@ -312,6 +342,7 @@ void NetworkSystem::lostServer(net::NetError error) {
   forgetAll();
   expectedScene_.clear();
   loadGrace_ = false;
+  if (retryJoin(error)) return;
   if (NetworkManager* m = manager()) m->OnClientDisconnect(error);
 }
 

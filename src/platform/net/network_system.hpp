@@ -181,6 +181,8 @@ private:
   void setLoadGrace(net::ConnectionId id, bool on);
   void clientLoadGrace(bool on);
   void closeUnready();
+  bool openClient(std::string& error);
+  bool retryJoin(net::NetError error);
 
   TransportFactory factory_;
   net::FaultSettings faults_;
@@ -202,6 +204,12 @@ private:
   Ref<NetworkManager> manager_;
   net::RefusalLog refusals_;
   std::uint32_t readyLimitMs_ = 0;  // 0: the loading grace and 5 s
+  // Client: where the join goes, and how it is faring. A join that fails before this peer has
+  // its player object is tried again (kJoinRetries) before the manager hears of the loss.
+  net::Endpoint joinServer_, joinLocal_;
+  int joinTries_ = 0;
+  bool joined_ = false;
+  bool retryJoin_ = false;
   std::uint32_t commandSender_ = NetworkIdentity::kNoOwner;  // set while a remote command runs
 };
 
