@@ -29,11 +29,22 @@
 #include "player/Radar.hpp"
 #include "player/SetPhysicsLayersMatrix.hpp"
 #include "player/VidaJugador.hpp"
+#include "player/AgitarCamara.hpp"
+#include "player/SincronizarGiro.hpp"
+#include "player/TouchField.hpp"
+#include "player/Vista.hpp"
 #include "player/comandosJugador.hpp"
+#include "player/comandosVista.hpp"
 #include "player/correrUI.hpp"
+#include "ui/Crosshair.hpp"
+#include "ui/CrosshairStyle.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
+#include "ui/comandosCrosshair.hpp"
 #include "ui/horizontalSelector.hpp"
+#include "weapons/AutoDestruirPooledObject.hpp"
+#include "weapons/PoolManager.hpp"
+#include "weapons/comandosPool.hpp"
 
 namespace rf {
 
@@ -57,12 +68,18 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<DeshabilitarComponentes>().add<Radar>().add<SetPhysicsLayersMatrix>();
   registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
+  registry.add<TouchField>().add<Vista>().add<SincronizarGiro>().add<AgitarCamara>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
+  registry.add<PoolManager>().add<AutoDestruirPooledObject>();
+  registry.add<Crosshair>().add<CrosshairStyle>();
 }
 
 void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
+  registrarComandosPool(world);
+  registrarComandosVista(world);
+  registrarComandosCrosshair(world);
 }
 
 }  // namespace rf

@@ -162,7 +162,14 @@ void VidaJugador::ActualizarSuperposicionDaño(int valor) {
   }
 }
 
-void VidaJugador::CmdSaludActual(std::int32_t salud) { clientCall(&VidaJugador::RpcSaludActual, salud); }
+void VidaJugador::CmdSaludActual(std::int32_t salud) {
+  if (salud > kSaludMaxima) {
+    refuseCommand("health above the shield's", "health of player " + std::to_string(netId()) + " claimed as " +
+                                                   std::to_string(salud) + ", held at " + std::to_string(kSaludMaxima));
+    salud = kSaludMaxima;
+  }
+  clientCall(&VidaJugador::RpcSaludActual, salud);
+}
 
 void VidaJugador::RpcSaludActual(std::int32_t salud) {
   // The owner decides its health: an echo of an older value, arriving after a newer hit, must
@@ -193,6 +200,17 @@ void VidaJugador::RecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std
 }
 
 void VidaJugador::CmdRecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std::int32_t daño) {
+  const std::string de = " from player " + std::to_string(netId()) + " to player " + std::to_string(receptor);
+  // A negative hit would heal, without end.
+  if (daño < 0) {
+    refuseCommand("negative damage", "damage of " + std::to_string(daño) + de + " refused: negative");
+    return;
+  }
+  if (daño > kDañoMaximoPorGolpe) {
+    refuseCommand("damage above any weapon's", "damage of " + std::to_string(daño) + de + " held at " +
+                                                    std::to_string(kDañoMaximoPorGolpe));
+    daño = kDañoMaximoPorGolpe;
+  }
   clientCall(&VidaJugador::RpcRecivirDaño, emisor, receptor, daño);
 }
 

@@ -6,6 +6,9 @@
 #include "platform/ui/ui_test_world.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <filesystem>
 
 #include <cmath>
 
@@ -371,6 +374,23 @@ TEST(KeyBindingsFile, TheWorldLogsEachSkippedEntryAndKeepsTheRest) {
   EXPECT_TRUE(t.log().contains("key 'E': \"Equipr\" is not a button name or a stick direction; that entry is skipped"));
   EXPECT_EQ(fresh.bindings().find("Space")->front().button, "Volar");
   EXPECT_EQ(fresh.bindings().find("E")->front().button, "Equipar");
+}
+
+TEST(KeyBindingsFile, OnlyARegularFileIsRead) {
+  // A FIFO nobody writes to would block the first read for ever.
+  const auto dir = std::filesystem::temp_directory_path() / ("rf_bindings_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir.string()}) {
+    KeyBindings b = KeyBindings::defaults();
+    std::string error;
+    std::vector<std::string> saltadas;
+    EXPECT_FALSE(b.load(path, error, saltadas)) << path;
+    EXPECT_EQ(error, path + ": not a regular file");
+    EXPECT_EQ(b.find("W")->size(), 2u);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
