@@ -197,10 +197,10 @@ void AdministradorRed::StartHostGameAlone() {
 
 Routine AdministradorRed::IniciarComoHost(float tiempo) {
   co_await WaitForSeconds{tiempo};
-  startHost();
+  const bool abierta = startHost();
   co_await WaitForSeconds{1};
   if (!jugador) {
-    ErrorConexion();
+    ErrorConexion(abierta ? kAlertaPerdido : kAlertaEnUso);
     StopAllCoroutines();
   }
 }
@@ -222,6 +222,7 @@ void AdministradorRed::JoinGame(const std::string& ip) {
     return;
   }
   olvidarErrorAnterior();
+  conectadoAlServidor = false;
   networkAddress = ip;
   networkPort = *puerto;
   startClient();
@@ -237,7 +238,7 @@ void AdministradorRed::Desconectar() {
   DejarDeEnviarIpServidor();
 }
 
-void AdministradorRed::PopUpNoConectadoNingunaRed() { world().service<UiViews>().showPopup("alert"); }
+void AdministradorRed::PopUpNoConectadoNingunaRed() { world().service<UiViews>().showPopup("alert", kAlertaSinRed); }
 
 // --- map choice and countdown ---
 
@@ -331,11 +332,31 @@ void AdministradorRed::OnServerConnect(NetworkConnection conn) {
   }
 }
 
+void AdministradorRed::OnClientConnect() {
+  NetworkManager::OnClientConnect();
+  conectadoAlServidor = true;
+}
+
+const char* AdministradorRed::causaDesconexion(net::NetError error, bool estabaConectado) {
+  switch (error) {
+    case net::NetError::Refused:
+    case net::NetError::ServerFull: return kAlertaRechazada;
+    case net::NetError::VersionMismatch: return kAlertaVersion;
+    case net::NetError::None: return estabaConectado ? kAlertaCerrada : kAlertaRechazada;
+    case net::NetError::ConnectFailed:
+    case net::NetError::HandshakeTimeout: return kAlertaNadie;
+    case net::NetError::Timeout:
+    case net::NetError::ProtocolError: break;
+  }
+  return estabaConectado ? kAlertaPerdido : kAlertaNadie;
+}
+
 void AdministradorRed::OnClientDisconnect(net::NetError error) {
   stopClient();
   if (error != net::NetError::None)
     world().log().error(std::string("ClientDisconnected due to error: ") + net::errorName(error));
-  ErrorConexion();
+  ErrorConexion(causaDesconexion(error, conectadoAlServidor));
+  conectadoAlServidor = false;
 }
 
 void AdministradorRed::AsignarJugadorLocal(GameObject& jugadorLocal) {
@@ -348,7 +369,8 @@ void AdministradorRed::AsignarJugadorLocal(GameObject& jugadorLocal) {
   CamaraArma = arma ? arma->gameObject().getComponent<Camera>() : nullptr;
 }
 
-void AdministradorRed::ErrorConexion() {
+void AdministradorRed::ErrorConexion(std::string causa) {
+  causaAlerta_ = std::move(causa);
   if (MasterCanvas) MasterCanvas->setActive(true);
   if (MasterCanvas)
     if (Transform* panel = MasterCanvas->transform().find("View - BuscandoPartida/PanelEstableciendoConexion"))
@@ -359,7 +381,7 @@ void AdministradorRed::ErrorConexion() {
 }
 
 void AdministradorRed::MostrarPopUpDesconectado() {
-  world().service<UiViews>().showPopup("alert");
+  world().service<UiViews>().showPopup("alert", causaAlerta_);
   jugador = nullptr;
 }
 

@@ -515,10 +515,11 @@ Routine VidaJugador::TransportarBattleRoyale() {
   Random& azar = world().random();
   const float x = azar.range(200.0f, 800.0f);
   const float z = azar.range(200.0f, 800.0f);
-  // Set on 8 frames in a row, so nothing that moves the player this frame keeps it elsewhere.
+  // Set at the end of 8 frames in a row (this one first), so nothing that moves the player
+  // during them keeps it elsewhere.
   for (int i = 0; i < 8; ++i) {
-    transform().setPosition({x, 400, z});
     co_await EndOfFrame{};
+    transform().setPosition({x, 400, z});
   }
 }
 
