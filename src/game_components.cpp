@@ -34,6 +34,11 @@
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
 #include "ui/horizontalSelector.hpp"
+#include "weapons/Arma.hpp"
+#include "weapons/AsignarIdArma.hpp"
+#include "weapons/ControladorArmas.hpp"
+#include "weapons/RotarArma.hpp"
+#include "weapons/comandosArmas.hpp"
 
 namespace rf {
 
@@ -58,11 +63,13 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
+  registry.add<Arma>().add<AsignarIdArma>().add<RotarArma>().add<ControladorArmas>();
 }
 
 void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
+  registrarComandosArmas(world);
 }
 
 }  // namespace rf
