@@ -15,6 +15,7 @@
 #include "platform/ui/image.hpp"
 #include "player/CameraMovement.hpp"
 #include "player/ControladorJugador.hpp"
+#include "weapons/ControladorArmas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -192,6 +193,18 @@ void VidaJugador::RecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std
 }
 
 void VidaJugador::CmdRecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std::int32_t daño) {
+  // A client may hurt itself crediting anyone (a car, an agent); another player only as itself
+  // and no more than one ray of a weapon it carries does. The host is trusted.
+  if (!isLocalPlayer() && receptor != netId()) {
+    const auto* armas = getComponent<ControladorArmas>();
+    const std::int32_t maximo = armas ? armas->DañoMaximoPorRayo() : 0;
+    if (emisor != netId() || daño < 0 || daño > maximo) {
+      world().log().warning("damage refused: player " + std::to_string(netId()) + " claimed " + std::to_string(daño) +
+                            " from " + std::to_string(emisor) + " to " + std::to_string(receptor) +
+                            " (its weapons do at most " + std::to_string(maximo) + ")");
+      return;
+    }
+  }
   clientCall(&VidaJugador::RpcRecivirDaño, emisor, receptor, daño);
 }
 
@@ -517,6 +530,18 @@ void VidaJugador::CmdCharacterControllerState(bool estado) {
 
 void VidaJugador::EquiparArmaInicial() {
   if (!partidaGlobal || !ConservaArmasAlMorir(partidaGlobal->modoJuego)) equiparArmaInicialArmas();
+}
+
+void VidaJugador::soltarArmas() {
+  if (auto* armas = getComponent<ControladorArmas>()) armas->SoltarArmas();
+}
+
+void VidaJugador::equiparArmaInicialArmas() {
+  if (auto* armas = getComponent<ControladorArmas>()) armas->EquiparArmaInicial();
+}
+
+void VidaJugador::activarPosicionArma(bool activa) {
+  if (Transform* montura = transform().find("root/camara/HombroDerecho/PosicionArma")) montura->gameObject().setActive(activa);
 }
 
 void VidaJugador::FinPartida() {

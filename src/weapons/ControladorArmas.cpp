@@ -189,6 +189,8 @@ void ControladorArmas::RpcAparecerArma(std::int32_t id) {
     }
   }
   ActualizarArmas(world());
+  world().log().info("weapon: player " + std::to_string(netId()) + " has " + std::to_string(plantillas.size()) +
+                     " own copies from id " + std::to_string(id));
 }
 
 void ControladorArmas::EquiparArmaInicial() {
@@ -408,6 +410,8 @@ void ControladorArmas::RpcEquipar(std::int32_t id, bool soltarPrimero, bool arma
         a->HombroDerecho = &p->gameObject();
         p->setLocalPosition(a->posOriginal);
       }
+      world().log().info("weapon: player " + std::to_string(netId()) + " holds " + NombreTipoArma(a->nombre) +
+                         " id=" + std::to_string(id));
     }
     if (GameObject* e = a->efectos.get()) e->setActive(true);
   }

@@ -4,6 +4,8 @@
 #include "platform/core/world.hpp"
 #include "weapons/ControladorArmas.hpp"
 
+#include <cmath>
+
 namespace rf {
 
 namespace {
@@ -18,6 +20,20 @@ std::string listaTipos() {
   std::string out;
   for (const char* n : enumNames(nombreArma{})) out += (out.empty() ? "" : ", ") + std::string(n);
   return out;
+}
+
+bool trampasActivas(const World& world) { return world.setting("cheats") == "1"; }
+
+// The view of the local player turned to `punto`: the rig takes the yaw, the camera the pitch.
+void apuntarA(ControladorArmas& c, const Vec3& punto) {
+  Transform* rig = c.transform().find("root");
+  Transform* cam = c.transform().find("root/camara");
+  if (!rig || !cam) throw ConsoleError("the player has no camera rig");
+  const Vec3 d = punto - cam->position();
+  const float yaw = std::atan2(d.x, d.z) * math::kRad2Deg;
+  const float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * math::kRad2Deg;
+  rig->setRotation(math::euler(Vec3{0, yaw, 0}));
+  cam->setLocalRotation(math::euler(Vec3{pitch, 0, 0}));
 }
 
 }  // namespace
@@ -39,6 +55,31 @@ void registrarComandosArmas(World& world) {
                  if (!c) throw ConsoleError("no local player to ask through");
                  c->DarArmaTrampa(*tipo);
                  world.log().info("give: " + a[0] + " asked");
+               }});
+  // Local cheats, for scripts that shoot: where the player stands and where it looks.
+  console.add({"tp", "tp X Y Z", "cheat: puts the local player at X Y Z (this device started with --cheats)", 3, 3, false,
+               [&world](const ConsoleArgs& a) {
+                 if (!trampasActivas(world)) throw ConsoleError("tp needs --cheats");
+                 ControladorArmas* c = controladorLocal(world);
+                 if (!c) throw ConsoleError("no local player");
+                 const Vec3 p{a.number(0), a.number(1), a.number(2)};
+                 if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) throw ConsoleError("X Y Z must be finite");
+                 c->transform().setPosition(p);
+                 world.log().info("tp: player " + std::to_string(c->netId()) + " moved");
+               }});
+  console.add({"aim", "aim NETID", "cheat: turns the local player's view to player NETID (this device started with --cheats)",
+               1, 1, false, [&world](const ConsoleArgs& a) {
+                 if (!trampasActivas(world)) throw ConsoleError("aim needs --cheats");
+                 ControladorArmas* c = controladorLocal(world);
+                 if (!c) throw ConsoleError("no local player");
+                 const int id = a.integer(0);
+                 for (ControladorArmas* otro : world.findObjectsOfType<ControladorArmas>(true))
+                   if (static_cast<int>(otro->netId()) == id && otro != c) {
+                     apuntarA(*c, otro->transform().position());
+                     world.log().info("aim: player " + std::to_string(c->netId()) + " at player " + std::to_string(id));
+                     return;
+                   }
+                 throw ConsoleError("no other player " + std::to_string(id));
                }});
 }
 
