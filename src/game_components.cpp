@@ -29,16 +29,27 @@
 #include "player/Radar.hpp"
 #include "player/SetPhysicsLayersMatrix.hpp"
 #include "player/VidaJugador.hpp"
+#include "player/AgitarCamara.hpp"
+#include "player/SincronizarGiro.hpp"
+#include "player/TouchField.hpp"
+#include "player/Vista.hpp"
 #include "player/comandosJugador.hpp"
+#include "player/comandosVista.hpp"
 #include "player/correrUI.hpp"
+#include "ui/Crosshair.hpp"
+#include "ui/CrosshairStyle.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
+#include "ui/comandosCrosshair.hpp"
 #include "ui/horizontalSelector.hpp"
 #include "weapons/Arma.hpp"
 #include "weapons/AsignarIdArma.hpp"
 #include "weapons/ControladorArmas.hpp"
 #include "weapons/RotarArma.hpp"
 #include "weapons/comandosArmas.hpp"
+#include "weapons/AutoDestruirPooledObject.hpp"
+#include "weapons/PoolManager.hpp"
+#include "weapons/comandosPool.hpp"
 
 namespace rf {
 
@@ -62,14 +73,20 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<DeshabilitarComponentes>().add<Radar>().add<SetPhysicsLayersMatrix>();
   registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
+  registry.add<TouchField>().add<Vista>().add<SincronizarGiro>().add<AgitarCamara>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
   registry.add<Arma>().add<AsignarIdArma>().add<RotarArma>().add<ControladorArmas>();
+  registry.add<PoolManager>().add<AutoDestruirPooledObject>();
+  registry.add<Crosshair>().add<CrosshairStyle>();
 }
 
 void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
   registrarComandosArmas(world);
+  registrarComandosPool(world);
+  registrarComandosVista(world);
+  registrarComandosCrosshair(world);
 }
 
 }  // namespace rf

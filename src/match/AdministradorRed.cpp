@@ -161,7 +161,12 @@ std::optional<std::string> AdministradorRed::ObtenerIpLocal() {
 
 // --- hosting and joining ---
 
+// A new room forgets the last connection error: its popup and the clearing of `jugador` would
+// otherwise land in the room just joined and leave it without a local player.
+void AdministradorRed::olvidarErrorAnterior() { CancelInvoke(&AdministradorRed::MostrarPopUpDesconectado); }
+
 void AdministradorRed::StartHostGame() {
+  olvidarErrorAnterior();
   const std::optional<std::string> ip = ObtenerIpLocal();
   if (!ip) return;
   if (*ip == "127.0.0.1") {
@@ -183,6 +188,7 @@ void AdministradorRed::StartHostGame() {
 }
 
 void AdministradorRed::StartHostGameAlone() {
+  olvidarErrorAnterior();
   mostrar("Cargando", false);
   world().service<UiViews>().raiseEvent("cambiarASalaEspera");
   AsignarEscenaSeleccionada("");
@@ -215,6 +221,7 @@ void AdministradorRed::JoinGame(const std::string& ip) {
     world().log().warning("join: '" + ip + "' is not a dotted IPv4 address");
     return;
   }
+  olvidarErrorAnterior();
   networkAddress = ip;
   networkPort = *puerto;
   startClient();
@@ -223,6 +230,7 @@ void AdministradorRed::JoinGame(const std::string& ip) {
 void AdministradorRed::Desconectar() {
   mostrar("temporizador", false);
   StopAllCoroutines();
+  cargandoPartida = false;  // a countdown left half-way must not lock the next room
   stopClient();
   stopHost();
   activarEscuchaCamaraPrincipal(true);
@@ -316,7 +324,8 @@ void AdministradorRed::PresionoCancelar() {
 
 void AdministradorRed::OnServerConnect(NetworkConnection conn) {
   NetworkManager::OnServerConnect(conn);
-  if (conn.connectionId > 0 && cargandoPartida) {
+  // During a match the host refuses joiners itself; the client's own check stays besides.
+  if (conn.connectionId > 0 && (cargandoPartida || world().activeSceneName() != "salaEspera")) {
     closeConnection(conn.connectionId);
     world().log().info("usuario desconectado");
   }
@@ -362,6 +371,7 @@ void AdministradorRed::AlCargarEscena(const std::string& escena) {
   if (escena == kMenu) {
     if (camaraPrincipal) camaraPrincipal->setActive(true);
     StopAllCoroutines();
+    cargandoPartida = false;
     mostrarCursor(true);
     for (GameObject* arma : world().findGameObjectsWithTag("arma")) world().destroy(arma);
     if (Canvas)

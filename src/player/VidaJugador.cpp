@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* kMenu = "menu";
 constexpr const char* kSalaEspera = "salaEspera";
+constexpr const char* kPuntoEspera = "PuntoEspera";
 constexpr float kAlturaCamaraMuerte = 9;   // metres above the place of death
 constexpr float kDistanciaLlegada = 3;     // metres from the spawn point that count as there
 constexpr float kAlturaCaidaMortal = -100; // below this the player has fallen out of the world
@@ -162,7 +163,14 @@ void VidaJugador::ActualizarSuperposicionDaño(int valor) {
   }
 }
 
-void VidaJugador::CmdSaludActual(std::int32_t salud) { clientCall(&VidaJugador::RpcSaludActual, salud); }
+void VidaJugador::CmdSaludActual(std::int32_t salud) {
+  if (salud > kSaludMaxima) {
+    refuseCommand("health above the shield's", "health of player " + std::to_string(netId()) + " claimed as " +
+                                                   std::to_string(salud) + ", held at " + std::to_string(kSaludMaxima));
+    salud = kSaludMaxima;
+  }
+  clientCall(&VidaJugador::RpcSaludActual, salud);
+}
 
 void VidaJugador::RpcSaludActual(std::int32_t salud) {
   // The owner decides its health: an echo of an older value, arriving after a newer hit, must
@@ -193,15 +201,30 @@ void VidaJugador::RecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std
 }
 
 void VidaJugador::CmdRecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std::int32_t daño) {
-  // A client may hurt itself crediting anyone (a car, an agent); another player only as itself
-  // and no more than one ray of a weapon it carries does. The host is trusted.
+  const std::string de = " from player " + std::to_string(netId()) + " to player " + std::to_string(receptor);
+  // A negative hit would heal, without end.
+  if (daño < 0) {
+    refuseCommand("negative damage", "damage of " + std::to_string(daño) + de + " refused: negative");
+    return;
+  }
+  if (daño > kDañoMaximoPorGolpe) {
+    refuseCommand("damage above any weapon's", "damage of " + std::to_string(daño) + de + " held at " +
+                                                    std::to_string(kDañoMaximoPorGolpe));
+    daño = kDañoMaximoPorGolpe;
+  }
+  // A client may hurt itself crediting anyone (a car, an agent); another player only in its own
+  // name and no more than one ray of a weapon it carries does. The host is trusted.
   if (!isLocalPlayer() && receptor != netId()) {
+    if (emisor != netId()) {
+      refuseCommand("damage in another's name", "damage of " + std::to_string(daño) + de + " refused: it names player " +
+                                                    std::to_string(emisor) + " as the shooter");
+      return;
+    }
     const auto* armas = getComponent<ControladorArmas>();
     const std::int32_t maximo = armas ? armas->DañoMaximoPorRayo() : 0;
-    if (emisor != netId() || daño < 0 || daño > maximo) {
-      world().log().warning("damage refused: player " + std::to_string(netId()) + " claimed " + std::to_string(daño) +
-                            " from " + std::to_string(emisor) + " to " + std::to_string(receptor) +
-                            " (its weapons do at most " + std::to_string(maximo) + ")");
+    if (daño > maximo) {
+      refuseCommand("damage above its weapons'", "damage of " + std::to_string(daño) + de +
+                                                     " refused: its weapons do at most " + std::to_string(maximo));
       return;
     }
   }
@@ -593,6 +616,10 @@ void VidaJugador::AlCargarEscena(const std::string& escena) {
   puedeRecivirDaño = true;
   DetectarJugadores();
   DetectarPuntosAparecer();
+  // The player arrives where it stood in the waiting room; the map's waiting point is clear of
+  // geometry, so the walk to a spawn point starts on the navigation mesh.
+  if (isLocalPlayer())
+    if (GameObject* espera = world().findByPath(kPuntoEspera)) transform().setPosition(espera->transform().position());
   Reaparecer();
   if (isLocalPlayer()) Invoke(&VidaJugador::AsignarRostro, 3);
 }

@@ -10,10 +10,13 @@
 #include "platform/console/console.hpp"
 #include "platform/input/input.hpp"
 #include "platform/net/network_identity.hpp"
+#include "../platform/net/hostile_peer.hpp"
 #include "platform/physics/character_controller.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/ui_service.hpp"
 #include "player/ControladorJugador.hpp"
+#include "player/SincronizarGiro.hpp"
+#include "player/Vista.hpp"
 #include "player/VidaJugador.hpp"
 
 #include <limits>
@@ -191,6 +194,164 @@ TEST_F(JugadoresRed, InABattleRoyaleEveryoneDropsAndADeathIsFinal) {
   ASSERT_TRUE(a.world.service<Console>().execute("hurt " + std::to_string(idB) + " 10"));
   pares.hasta([] { return false; }, 30);
   EXPECT_EQ(local(b).SaludActual(), 0);
+}
+
+// Where a client looks reaches the host and the other client within a fraction of a second,
+// camera and body alike; the aim cheat turns a view the same way.
+TEST_F(JugadoresRed, AClientsTurnIsSeenEverywhereAndTheAimCheatFacesABody) {
+  partida("127.0.0.131", "hangar");
+  MundoMenu& a = pares[1];
+  const std::uint32_t idA = local(a).netId();
+  auto giro = [&](MundoMenu& m) { return copia(m, idA).gameObject().getComponent<SincronizarGiro>(); };
+  Vista& vista = *red(a).jugador->transform().find("root")->gameObject().getComponent<Vista>();
+  // Seen as the owner shows it: pitch and yaw within a degree.
+  auto igual = [&](MundoMenu& m) {
+    const Vec2 propia = giro(a)->vista(), vista = giro(m)->vista();
+    return std::abs(math::deltaAngle(propia.x, vista.x)) < 1 && std::abs(math::deltaAngle(propia.y, vista.y)) < 1;
+  };
+
+  ASSERT_TRUE(a.world.service<Console>().execute("look 300 120"));
+  pares.correr(3);
+  const Vec2 objetivo = giro(a)->vista();
+  EXPECT_GT(std::abs(math::deltaAngle(0, objetivo.y)), 20) << "the client did not turn";
+  EXPECT_LT(objetivo.x, -10) << "dragged up: looks up";
+  const int cuadros = [&] {
+    for (int i = 0; i < 60; ++i) {
+      if (igual(pares[0]) && igual(pares[2])) return i;
+      pares.correr(1);
+    }
+    return 60;
+  }();
+  EXPECT_LT(cuadros, 30) << "not within half a second";
+  // The body turns with the camera's heading only.
+  Transform& cuerpo = *copia(pares[2], idA).transform().find("cuerpo");
+  EXPECT_NEAR(math::deltaAngle(cuerpo.eulerAngles().y, giro(a)->vista().y), 0, 1);
+  EXPECT_NEAR(math::deltaAngle(cuerpo.eulerAngles().x, 0), 0, 0.01f);
+
+  // The aim cheat turns the client's view (relayed as a drag) to face another player's body.
+  const std::uint32_t idB = local(pares[2]).netId();
+  ASSERT_TRUE(a.world.service<Console>().execute("aim " + std::to_string(idB)));
+  pares.correr(20);
+  const Transform& camaraA = *red(a).jugador->transform().find("root/camara");
+  const Vec3 haciaB = red(pares[2]).jugador->transform().find("cuerpo")->position() - camaraA.position();
+  EXPECT_LT(math::angle(camaraA.forward(), haciaB), 1.0f);
+  EXPECT_NEAR(vista.rotacionActualY, vista.yRot, 0.5f);
+  ASSERT_TRUE(hasta([&] { return igual(pares[0]) && igual(pares[2]); }));
+
+}
+
+// A device joins the waiting room after a player has turned: it sees that player's view at once.
+TEST_F(JugadoresRed, ALateJoinerSeesTheCurrentView) {
+  const std::string ip = "127.0.0.132";
+  MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
+  MundoMenu& a = pares.nuevo(ip, {{"cheats", "1"}});
+  red(host).StartHostGame();
+  ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
+  red(a).JoinGame(ip);
+  ASSERT_TRUE(hasta([&] { return red(a).jugador && host.world.findGameObjectsWithTag("jugador").size() == 2; }));
+  Vista& vista = *red(a).jugador->transform().find("root")->gameObject().getComponent<Vista>();
+  vista.yRot = 200;
+  vista.xRot = 30;
+  pares.correr(30);
+  const std::uint32_t idA = local(a).netId();
+
+  MundoMenu& tarde = pares.nuevo(ip);
+  red(tarde).JoinGame(ip);
+  ASSERT_TRUE(hasta([&] { return tarde.world.findGameObjectsWithTag("jugador").size() == 3 && red(tarde).jugador; }));
+  const auto ve = [&] {
+    const Vec2 v = copia(tarde, idA).gameObject().getComponent<SincronizarGiro>()->vista();
+    return std::abs(math::deltaAngle(v.x, 30)) < 1 && std::abs(math::deltaAngle(v.y, 200)) < 1;
+  };
+  int cuadros = 0;
+  while (!ve() && cuadros < 120) {
+    pares.correr(1);
+    ++cuadros;
+  }
+  EXPECT_LT(cuadros, 30) << "the late joiner did not see the current view within half a second";
+}
+
+// A modified client on our own net library: its own player object, forged values.
+TEST_F(JugadoresRed, TheHostHoldsAModifiedClientToWhatTheGameAllows) {
+  const std::string ip = "127.0.0.86";
+  const net::Endpoint host{ip, static_cast<std::uint16_t>(7777 + 86)};
+  MundoMenu& anfitrion = pares.nuevo(ip, {{"cheats", "1"}});
+  MundoMenu& b = pares.nuevo(ip, {{"cheats", "1"}});
+  red(anfitrion).StartHostGame();
+  ASSERT_TRUE(hasta([&] { return anfitrion.world.activeSceneName() == "salaEspera" && red(anfitrion).jugador; }));
+  red(b).JoinGame(ip);
+  test::HostilePeer falso;
+  ASSERT_TRUE(falso.connect(host, "127.0.0.87"));
+  ASSERT_TRUE(hasta([&] {
+    falso.poll();
+    return falso.scene() == "salaEspera";
+  }));
+  falso.sendReady("salaEspera");
+  ASSERT_TRUE(hasta([&] {
+    falso.poll();
+    return anfitrion.world.findGameObjectsWithTag("jugador").size() == 3 && b.world.activeSceneName() == "salaEspera";
+  }));
+  clic(anfitrion, kSala + "lista/mapas/hangar");
+  clic(anfitrion, kSala + "Button - iniciarPartida");
+  ASSERT_TRUE(hasta([&] {
+    falso.poll();
+    if (falso.scene() == "hangar") falso.sendReady("hangar"), falso.sendReady("");  // the second: stale, ignored
+    return b.count("rutina transportar") == 1 && anfitrion.count("rutina transportar") == 1;
+  }));
+  local(b).tiempoInvencible = 0;
+  const std::uint32_t idB = local(b).netId();
+  VidaJugador* suyo = nullptr;  // the host's copy of the modified client's player
+  for (VidaJugador* v : anfitrion.world.findObjectsOfType<VidaJugador>(true))
+    if (v->netId() != idB && v->identity()->ownerConnection() != NetworkSystem::kHostConnection) suyo = v;
+  ASSERT_TRUE(suyo && suyo->netId() != idB && suyo->netId() != local(anfitrion).netId());
+  const auto& tabla = *ComponentType::of<VidaJugador>().extension<net::NetClassTable>();
+  auto orden = [&](const char* nombre) {
+    for (std::size_t i = 0; i < tabla.commands.size(); ++i)
+      if (tabla.commands[i].name == nombre) return static_cast<std::uint32_t>(i);
+    throw std::runtime_error(nombre);
+  };
+  auto& ids = anfitrion.world.service<NetworkSystem>();
+  auto enviar = [&](const char* comando, auto... args) {
+    falso.sendCommand(suyo->netId(), static_cast<std::uint32_t>(suyo->netIndex()), orden(comando),
+                      [&](net::ByteWriter& w) { net::encodeArgs(w, ids, args...); });
+  };
+  const std::uint32_t yo = suyo->netId();
+  auto correr = [&](int cuadros) {
+    pares.hasta([&] {
+      falso.poll();
+      return false;
+    }, cuadros);
+  };
+
+  // A negative hit would heal for ever.
+  enviar("CmdRecivirDaño", yo, idB, std::int32_t{-2'000'000'000});
+  enviar("CmdRecivirDaño", yo, idB, std::int32_t{-5});
+  correr(30);
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 100; }));
+  EXPECT_EQ(anfitrion.count("refused: negative"), 1);  // once per connection
+  // A claimed health is held at the shield's.
+  enviar("CmdSaludActual", std::int32_t{2'000'000'100});
+  ASSERT_TRUE(hasta([&] {
+    falso.poll();
+    return copia(anfitrion, yo).SaludActual() == 200 && copia(b, yo).SaludActual() == 200;
+  }));
+  // No hit takes more than all of it.
+  enviar("CmdRecivirDaño", yo, idB, std::int32_t{1'000'000});
+  ASSERT_TRUE(hasta([&] {
+    falso.poll();
+    return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 100 - 200; });
+  }));
+  EXPECT_FALSE(falso.closed());
+
+  // Joining during the match is refused by the host itself, whatever the joiner's own code does.
+  test::HostilePeer tarde;
+  ASSERT_TRUE(tarde.connect(host, "127.0.0.88"));
+  ASSERT_TRUE(hasta([&] {
+    tarde.poll();
+    falso.poll();
+    return tarde.closed();
+  }));
+  EXPECT_EQ(tarde.error(), net::NetError::Refused);
+  EXPECT_EQ(anfitrion.world.findGameObjectsWithTag("jugador").size(), 3u);
 }
 
 }  // namespace
