@@ -16,7 +16,10 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "player/ControladorJugador.hpp"
+#include "player/TouchField.hpp"
 #include "player/VidaJugador.hpp"
+#include "player/Vista.hpp"
+#include "ui/Crosshair.hpp"
 #include "weapons/ControladorArmas.hpp"
 
 #include <cmath>
@@ -114,6 +117,7 @@ void Arma::buscarHUD() {
   GameObject* canvas = Canvas.get();
   if (!canvas) return;
   const Transform& c = canvas->transform();
+  if (GameObject* t = hijo(c, "Touchfield")) touchField = t->getComponent<TouchField>();
   if (GameObject* b = hijo(c, "ZoomCancelar")) {
     BotonQuitarZoom = b;
     imagenBotonQuitarZoom = b->getComponent<Image>();
@@ -290,7 +294,7 @@ void Arma::Update() {
     }
   }
   // The sway follows the previous frame's drag.
-  const Vec2 arrastre = entrada.lookDelta();
+  const Vec2 arrastre = touchField ? touchField->TouchDist : Vec2{0, 0};
   MouseXInput = -arrastre.y;
   MouseYInput = arrastre.x;
   if (tiempoArmaEnPosicion < 1) tiempoArmaEnPosicion += dt;
@@ -305,6 +309,34 @@ void Arma::Update() {
   if (ZoomActivado) OnZoomOut();
   h.setLocalRotation(math::slerp(h.localRotation(), math::euler(posCorriendo), tiempoSuavisado * dt));
   tiempoArmaEnPosicion = 0;
+}
+
+// --- the look and the crosshair ---
+
+Vista* Arma::vista() const {
+  GameObject* c = camara.get();
+  Transform* rig = c ? c->transform().parent() : nullptr;
+  return rig ? rig->gameObject().getComponent<Vista>() : nullptr;
+}
+
+Crosshair* Arma::mira_() const { return Crosshair::Instance(world()).get(); }
+
+void Arma::vistaEfectoDisparo() {
+  if (Vista* v = vista())
+    v->EfectoDisparo(gradosLadearCamaraAlDisparar, velocidadLadearCamaraAlDisparar, direccionAleatoriaLadearCamara,
+                     escalarUIZoomAlLadearCamara);
+}
+
+void Arma::vistaCambiarSensibilidad(float sensibilidad) {
+  if (Vista* v = vista()) v->CambiarSensibilidad(sensibilidad);
+}
+
+void Arma::miraOnFire() {
+  if (Crosshair* c = mira_()) c->OnFire();
+}
+
+void Arma::miraOnAim(bool aim) {
+  if (Crosshair* c = mira_()) c->OnAim(aim);
 }
 
 // --- firing ---

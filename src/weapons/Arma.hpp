@@ -30,6 +30,9 @@ class LineRenderer;
 class MeshRenderer;
 class ParticleSystem;
 class Text;
+class TouchField;
+class Vista;
+class Crosshair;
 
 class Arma : public Component {
 public:
@@ -139,6 +142,7 @@ public:
   Vec3 puntoImpacto{0, 0, 0};  // where the last shot's effects end
 
   Ref<AdministradorRed> administradorRed;
+  Ref<TouchField> touchField;
   Ref<GameObject> PosicionArma, HombroDerecho, jugador, camara;
   Ref<Camera> cam;
   Ref<GameObject> efectos, efectoHumo, efectoDestello, efectoDistorsion, efectoLinea, mesh;
@@ -173,13 +177,14 @@ private:
   void SoltarArmaVacia();
   void buscarHUD();
 
-  // Calls into the look, the crosshair, agents, vehicles, grenades and invisibility; each does
-  // nothing until its component exists.
-  void vistaEfectoDisparo() {}
-  void vistaCambiarSensibilidad(float) {}
-  void miraOnFire() {}
-  void miraOnAim(bool) {}
-  void miraOnHit() {}
+  Vista* vista() const;  // the carrier's look, on the camera's parent
+  Crosshair* mira_() const;
+  void vistaEfectoDisparo();
+  void vistaCambiarSensibilidad(float sensibilidad);
+  void miraOnFire();
+  void miraOnAim(bool aim);
+  // Calls into agents, vehicles, grenades and invisibility; each does nothing until its
+  // component exists.
   void agenteRecibirDanio(GameObject&, std::int32_t) {}
   std::optional<std::uint32_t> conductorVehiculo(GameObject&) const { return std::nullopt; }
   void lanzarGranada(const Vec3&) {}

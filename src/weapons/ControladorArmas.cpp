@@ -12,6 +12,7 @@
 #include "platform/ui/image.hpp"
 #include "player/ControladorJugador.hpp"
 #include "player/VidaJugador.hpp"
+#include "ui/Crosshair.hpp"
 #include "weapons/Arma.hpp"
 
 #include <algorithm>
@@ -108,6 +109,7 @@ void ControladorArmas::Start() {
     if (GameObject* salud = red->CanvasSalud.get())
       if (GameObject* d = hijo(salud->transform(), "destello")) destelloUI = d->getComponent<Image>();
   }
+  if (Crosshair* mira = Crosshair::Instance(world()).get()) mira->camera = administradorRed ? administradorRed->CamaraJugador : Ref<Camera>();
   audio = getComponent<AudioSource>();
   HombroDerecho = hijo(transform(), "root/camara/HombroDerecho");
   ActivarUIArmasEquipadas();
@@ -676,6 +678,15 @@ std::int32_t ControladorArmas::DañoMaximoPorRayo() const {
   if (const Arma* p = armaPrincipal()) m = std::max(m, p->daño);
   if (const Arma* s = armaSecundaria()) m = std::max(m, s->daño);
   return m;
+}
+
+void ControladorArmas::miraChange(int estilo) {
+  if (!isLocalPlayer()) return;
+  if (Crosshair* mira = Crosshair::Instance(world()).get()) mira->Change(estilo);
+}
+
+void ControladorArmas::miraOnHit() {
+  if (Crosshair* mira = Crosshair::Instance(world()).get()) mira->OnHit();
 }
 
 void ControladorArmas::reproducir(const ClipRef& clip) {

@@ -134,10 +134,9 @@ private:
   bool puedePedir(const Arma& arma) const;
   bool cargadaPorMi(const Arma& arma) const;
 
-  // Calls into the crosshair, the safe zone, the scoreboard and the minimap; each does nothing
-  // until its component exists.
-  void miraChange(int) {}
-  void miraOnHit() {}
+  void miraChange(int estilo);
+  void miraOnHit();
+  // Calls into the safe zone and the scoreboard; each does nothing until its component exists.
   bool enZonaSeguraSinPeligro() const { return false; }
   int abatidos() const { return abatidosGunGame; }
   void finalizarPartidaGunGame();

@@ -2,6 +2,7 @@
 
 #include "platform/console/console.hpp"
 #include "platform/core/world.hpp"
+#include "player/Vista.hpp"
 #include "weapons/ControladorArmas.hpp"
 
 #include <cmath>
@@ -24,16 +25,12 @@ std::string listaTipos() {
 
 bool trampasActivas(const World& world) { return world.setting("cheats") == "1"; }
 
-// The view of the local player turned to `punto`: the rig takes the yaw, the camera the pitch.
+// The view of the local player turned to `punto`, through its look.
 void apuntarA(ControladorArmas& c, const Vec3& punto) {
   Transform* rig = c.transform().find("root");
-  Transform* cam = c.transform().find("root/camara");
-  if (!rig || !cam) throw ConsoleError("the player has no camera rig");
-  const Vec3 d = punto - cam->position();
-  const float yaw = std::atan2(d.x, d.z) * math::kRad2Deg;
-  const float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * math::kRad2Deg;
-  rig->setRotation(math::euler(Vec3{0, yaw, 0}));
-  cam->setLocalRotation(math::euler(Vec3{pitch, 0, 0}));
+  Vista* vista = rig ? rig->gameObject().getComponent<Vista>() : nullptr;
+  if (!vista) throw ConsoleError("the player has no look to turn");
+  vista->MirarHacia(punto);
 }
 
 }  // namespace
