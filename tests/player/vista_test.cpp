@@ -6,6 +6,7 @@
 #include "player/SincronizarGiro.hpp"
 #include "player/TouchField.hpp"
 #include "player/Vista.hpp"
+#include "ui/Crosshair.hpp"
 #include "ui/eventoObjetivoDetectado.hpp"
 
 namespace rf {
@@ -23,6 +24,8 @@ protected:
     vista->sensibilidadTouchY = 0.2f;
     vista->sensibilidadTouchXLento = 0.1f;
     vista->sensibilidadTouchYLento = 0.05f;
+    // The reports come from the tests here, not from the crosshair's ray at the hangar's walls.
+    if (Crosshair* mira = Crosshair::Instance(p.world).get()) mira->useDetection = false;
   }
   // Yaw and pitch targets gained by one drag of (dx, dy) pixels, once it has been applied.
   Vec2 girar(float dx, float dy) {
@@ -55,6 +58,8 @@ TEST_F(VistaJuego, ADragTurnsTheViewAndStatusShowsIt) {
 }
 
 TEST_F(VistaJuego, SlowerOverATargetUntilTheCrosshairMeetsSomethingElse) {
+  // The test alone reports targets: the crosshair's own ray would see whatever the map puts in view.
+  for (Crosshair* c : p.world.findObjectsOfType<Crosshair>()) c->setEnabled(false);
   eventoObjetivoDetectado(p.world).raise(true);
   EXPECT_NEAR(girar(100, 0).x, 10, 1e-3f);
   // The sky reports nothing: still slow.

@@ -3,6 +3,7 @@
 // the target report from its ray that the look hears.
 #include "../player/partida_prueba.hpp"
 #include "platform/physics/box_collider.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -114,6 +115,8 @@ TEST_F(Mira, TheRayReportsTargetsOnTheirLayerAndNothingForEmptySpace) {
   const auto delante = [&](int capa, float distancia) {
     caja->setLayer(capa);
     caja->transform().setPositionAndRotation(camara.position() + camara.forward() * distancia, camara.rotation());
+    // Queries see a moved collider from the next fixed step; a frame without one would see it where it was.
+    p.world.service<Physics>().syncTransforms();
   };
   const Color normal = mira->estiloActual()->defaultColors.at(0);
   const struct {
