@@ -42,6 +42,11 @@
 #include "ui/MinimapController.hpp"
 #include "ui/comandosCrosshair.hpp"
 #include "ui/horizontalSelector.hpp"
+#include "weapons/Arma.hpp"
+#include "weapons/AsignarIdArma.hpp"
+#include "weapons/ControladorArmas.hpp"
+#include "weapons/RotarArma.hpp"
+#include "weapons/comandosArmas.hpp"
 #include "weapons/AutoDestruirPooledObject.hpp"
 #include "weapons/PoolManager.hpp"
 #include "weapons/comandosPool.hpp"
@@ -70,6 +75,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
   registry.add<TouchField>().add<Vista>().add<SincronizarGiro>().add<AgitarCamara>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
+  registry.add<Arma>().add<AsignarIdArma>().add<RotarArma>().add<ControladorArmas>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
   registry.add<Crosshair>().add<CrosshairStyle>();
 }
@@ -77,6 +83,7 @@ void registerGameComponents(ComponentRegistry& registry) {
 void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
+  registrarComandosArmas(world);
   registrarComandosPool(world);
   registrarComandosVista(world);
   registrarComandosCrosshair(world);

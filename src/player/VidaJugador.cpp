@@ -15,6 +15,7 @@
 #include "platform/ui/image.hpp"
 #include "player/CameraMovement.hpp"
 #include "player/ControladorJugador.hpp"
+#include "weapons/ControladorArmas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +211,22 @@ void VidaJugador::CmdRecivirDaño(std::uint32_t emisor, std::uint32_t receptor, 
     refuseCommand("damage above any weapon's", "damage of " + std::to_string(daño) + de + " held at " +
                                                     std::to_string(kDañoMaximoPorGolpe));
     daño = kDañoMaximoPorGolpe;
+  }
+  // A client may hurt itself crediting anyone (a car, an agent); another player only in its own
+  // name and no more than one ray of a weapon it carries does. The host is trusted.
+  if (!isLocalPlayer() && receptor != netId()) {
+    if (emisor != netId()) {
+      refuseCommand("damage in another's name", "damage of " + std::to_string(daño) + de + " refused: it names player " +
+                                                    std::to_string(emisor) + " as the shooter");
+      return;
+    }
+    const auto* armas = getComponent<ControladorArmas>();
+    const std::int32_t maximo = armas ? armas->DañoMaximoPorRayo() : 0;
+    if (daño > maximo) {
+      refuseCommand("damage above its weapons'", "damage of " + std::to_string(daño) + de +
+                                                     " refused: its weapons do at most " + std::to_string(maximo));
+      return;
+    }
   }
   clientCall(&VidaJugador::RpcRecivirDaño, emisor, receptor, daño);
 }
@@ -537,6 +554,18 @@ void VidaJugador::CmdCharacterControllerState(bool estado) {
 
 void VidaJugador::EquiparArmaInicial() {
   if (!partidaGlobal || !ConservaArmasAlMorir(partidaGlobal->modoJuego)) equiparArmaInicialArmas();
+}
+
+void VidaJugador::soltarArmas() {
+  if (auto* armas = getComponent<ControladorArmas>()) armas->SoltarArmas();
+}
+
+void VidaJugador::equiparArmaInicialArmas() {
+  if (auto* armas = getComponent<ControladorArmas>()) armas->EquiparArmaInicial();
+}
+
+void VidaJugador::activarPosicionArma(bool activa) {
+  if (Transform* montura = transform().find("root/camara/HombroDerecho/PosicionArma")) montura->gameObject().setActive(activa);
 }
 
 void VidaJugador::FinPartida() {
