@@ -5,6 +5,13 @@
 #include "match/CanvasHelicopteroDontDestroyOnLoad.hpp"
 #include "match/CanvasSaludDontDestroyOnLoad.hpp"
 #include "match/AdministradorRed.hpp"
+#include "match/BotonPartidaEncontrada.hpp"
+#include "match/Estadisticas.hpp"
+#include "match/NetworkDiscoveryBroadcast.hpp"
+#include "match/PartidaEncontrada.hpp"
+#include "match/CampoDireccionIp.hpp"
+#include "match/comandosMarcador.hpp"
+#include "match/contenedorPartidasEncontradas.hpp"
 #include "match/ControladorJuego.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
 #include "match/EventoAlCargarEscena.hpp"
@@ -58,11 +65,14 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
+  registry.add<Estadisticas>().add<NetworkDiscoveryBroadcast>().add<BotonPartidaEncontrada>();
+  registry.add<contenedorPartidasEncontradas>().add<PartidaEncontrada>().add<CampoDireccionIp>();
 }
 
 void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
+  registrarComandosMarcador(world);
 }
 
 }  // namespace rf

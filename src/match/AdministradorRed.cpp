@@ -63,7 +63,8 @@ void AdministradorRed::describe(TypeBuilder<AdministradorRed>& b) {
       .field("mapas", &AdministradorRed::mapas)
       .field("sinMapa", &AdministradorRed::sinMapa)
       .field("puedePrecionarBotonCancelar", &AdministradorRed::puedePrecionarBotonCancelar)
-      .field("contenedorPartidasEncontradas", &AdministradorRed::contenedorPartidasEncontradas);
+      .field("contenedorPartidasEncontradas", &AdministradorRed::contenedorPartidasEncontradas)
+      .field("partidaEncontrada", &AdministradorRed::partidaEncontrada);
   uiMethod(b, "StartHostGame", &AdministradorRed::StartHostGame);
   uiMethod(b, "StartHostGameAlone", &AdministradorRed::StartHostGameAlone);
   uiMethod(b, "Unirme", &AdministradorRed::Unirme);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/event.hpp"
+#include "platform/core/field_codec.hpp"
 #include "platform/net/network_manager.hpp"
 
 #include <deque>
@@ -51,6 +52,15 @@ public:
   // camera and listener.
   void AsignarJugadorLocal(GameObject& jugadorLocal);
 
+  // LAN discovery and the found-match list (the search view's container starts and stops it).
+  void BuscarPartida();
+  void DetenerBusquedaPartida();
+  // A host was heard: refreshes its button or adds one.
+  void OnReceivedBroadcast(const std::string& ip, const std::string& data);
+  // A button whose host fell silent leaves the list.
+  void QuitarPartidaEncontrada(GameObject& boton);
+  std::vector<GameObject*> ListaJugadores() const;
+
   Ref<ControladorPartidaGlobal> partidaGlobal;
   Ref<GameObject> camaraPrincipal;  // the menu camera, with an audio listener
   Ref<GameObject> jugador;          // the local player object; null until it starts
@@ -77,6 +87,7 @@ public:
   Ref<NetworkDiscovery> discovery;  // LAN discovery, when the scene has it
   Ref<GameObject> contenedorPartidasEncontradas;
   std::vector<Ref<GameObject>> listaPartidasEncontradas;
+  Template partidaEncontrada;  // a found-match button
 
 private:
   std::optional<std::string> ObtenerIpLocal();
@@ -90,6 +101,7 @@ private:
   void PresionoCancelar();
   void ClienteConectado();
   void EnviarIp();
+  void RecibirIp();
   void DejarDeEnviarIpServidor();
   void AlCargarEscena(const std::string& escena);
   void PrepararSalaEspera();

@@ -147,8 +147,8 @@ private:
   // nothing until its component exists.
   bool invisible() const { return false; }
   void quitarInvisibilidad() {}
-  void incrementarMuertes() {}
-  void detectarJugadorAbatio(std::uint32_t) {}
+  void incrementarMuertes();
+  void detectarJugadorAbatio(std::uint32_t netIdAbatidor);
   void bajarseVehiculo() {}
   void soltarArmas() {}
   void soltarGranada(const Vec3&) {}
