@@ -117,7 +117,12 @@ void Estadisticas::AlCargarEscena(const std::string& escena) {
     return;
   }
   if (!TextoSuperior) BuscarTextosHud();
-  if (isLocalPlayer() && r && r->CanvasSalud) mostrarBajo(*r->CanvasSalud, "estado", true);
+  if (isLocalPlayer()) {
+    if (r && r->CanvasSalud) mostrarBajo(*r->CanvasSalud, "estado", true);
+    // Only the host's countdown switches its menu to the in-match view; a client's would still
+    // show the waiting room over the map.
+    if (!isServer()) world().service<UiViews>().raiseEvent("conectado");
+  }
   CrearFila();
   AsignarTiempo(partidaGlobal ? partidaGlobal->GetTiempoPartida() : 10);
   if (isServer()) StartCoroutine(TiempoPartida());
