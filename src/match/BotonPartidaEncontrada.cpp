@@ -15,9 +15,13 @@ void BotonPartidaEncontrada::describe(TypeBuilder<BotonPartidaEncontrada>& b) {
   uiMethod(b, "OnClickButton", &BotonPartidaEncontrada::OnClickButton);
 }
 
-void BotonPartidaEncontrada::Start() {
+// A button is touchable from its creation, before its first frame.
+void BotonPartidaEncontrada::Awake() {
   administradorRed = world().findObjectOfType<AdministradorRed>(true);
   if (Button* boton = getComponent<Button>()) boton->onClick.addListener(this, [this] { OnClickButton(); });
+}
+
+void BotonPartidaEncontrada::Start() {
   StopAllCoroutines();
   StartCoroutine(Vida());
 }

@@ -13,6 +13,7 @@ public:
   static constexpr const char* kTypeName = "BotonPartidaEncontrada";
   static void describe(TypeBuilder<BotonPartidaEncontrada>& b);
 
+  void Awake() override;
   void Start() override;
   void OnClickButton();
   // The host's dotted address (the first child's name).
