@@ -36,11 +36,19 @@
 #include "player/Radar.hpp"
 #include "player/SetPhysicsLayersMatrix.hpp"
 #include "player/VidaJugador.hpp"
+#include "player/AgitarCamara.hpp"
+#include "player/SincronizarGiro.hpp"
+#include "player/TouchField.hpp"
+#include "player/Vista.hpp"
 #include "player/comandosJugador.hpp"
+#include "player/comandosVista.hpp"
 #include "player/correrUI.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
 #include "ui/horizontalSelector.hpp"
+#include "weapons/AutoDestruirPooledObject.hpp"
+#include "weapons/PoolManager.hpp"
+#include "weapons/comandosPool.hpp"
 
 namespace rf {
 
@@ -64,15 +72,19 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<DeshabilitarComponentes>().add<Radar>().add<SetPhysicsLayersMatrix>();
   registry.add<VidaJugador>().add<CameraMovement>().add<ControladorJugador>().add<PropulsorJugador>().add<Pies>();
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
+  registry.add<TouchField>().add<Vista>().add<SincronizarGiro>().add<AgitarCamara>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
   registry.add<Estadisticas>().add<NetworkDiscoveryBroadcast>().add<BotonPartidaEncontrada>();
   registry.add<contenedorPartidasEncontradas>().add<PartidaEncontrada>().add<CampoDireccionIp>();
+  registry.add<PoolManager>().add<AutoDestruirPooledObject>();
 }
 
 void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
   registrarComandosMarcador(world);
+  registrarComandosPool(world);
+  registrarComandosVista(world);
 }
 
 }  // namespace rf

@@ -162,7 +162,12 @@ std::optional<std::string> AdministradorRed::ObtenerIpLocal() {
 
 // --- hosting and joining ---
 
+// A new room forgets the last connection error: its popup and the clearing of `jugador` would
+// otherwise land in the room just joined and leave it without a local player.
+void AdministradorRed::olvidarErrorAnterior() { CancelInvoke(&AdministradorRed::MostrarPopUpDesconectado); }
+
 void AdministradorRed::StartHostGame() {
+  olvidarErrorAnterior();
   const std::optional<std::string> ip = ObtenerIpLocal();
   if (!ip) return;
   if (*ip == "127.0.0.1") {
@@ -184,6 +189,7 @@ void AdministradorRed::StartHostGame() {
 }
 
 void AdministradorRed::StartHostGameAlone() {
+  olvidarErrorAnterior();
   mostrar("Cargando", false);
   world().service<UiViews>().raiseEvent("cambiarASalaEspera");
   AsignarEscenaSeleccionada("");
@@ -216,6 +222,7 @@ void AdministradorRed::JoinGame(const std::string& ip) {
     world().log().warning("join: '" + ip + "' is not a dotted IPv4 address");
     return;
   }
+  olvidarErrorAnterior();
   networkAddress = ip;
   networkPort = *puerto;
   startClient();
@@ -224,6 +231,7 @@ void AdministradorRed::JoinGame(const std::string& ip) {
 void AdministradorRed::Desconectar() {
   mostrar("temporizador", false);
   StopAllCoroutines();
+  cargandoPartida = false;  // a countdown left half-way must not lock the next room
   stopClient();
   stopHost();
   activarEscuchaCamaraPrincipal(true);
@@ -363,6 +371,7 @@ void AdministradorRed::AlCargarEscena(const std::string& escena) {
   if (escena == kMenu) {
     if (camaraPrincipal) camaraPrincipal->setActive(true);
     StopAllCoroutines();
+    cargandoPartida = false;
     mostrarCursor(true);
     for (GameObject* arma : world().findGameObjectsWithTag("arma")) world().destroy(arma);
     if (Canvas)

@@ -97,6 +97,7 @@ private:
   Routine EsperarAparicionJugador();
   void PopUpNoConectadoNingunaRed();
   void ErrorConexion();
+  void olvidarErrorAnterior();
   void MostrarPopUpDesconectado();
   void PresionoCancelar();
   void ClienteConectado();

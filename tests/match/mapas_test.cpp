@@ -37,18 +37,29 @@ TEST(Mapas, SpawnPointsStandOnGroundAndReachEachOther) {
   }
 }
 
-TEST(Mapas, TheBattleRoyaleIslandIsLargeEnoughForTheDrop) {
+TEST(Mapas, TheBattleRoyaleIslandCoversTheWholeDropArea) {
   MundoJuego m(REFRIEGA_ASSETS);
   ASSERT_TRUE(m.world.loadSceneNow("BattleRoyale"));
   m.run(1);
   Physics& fisica = m.world.service<Physics>();
-  // The drop lands anywhere between 200 and 800 on both axes: there is ground, at most 400 high.
-  for (float x : {200.0f, -200.0f, 550.0f, -550.0f})
-    for (float z : {200.0f, -550.0f, 550.0f}) {
+  // The drop lands anywhere in 200..800 on both axes, from 400 high: every point of that square,
+  // its edges included, has ground below the drop height.
+  int enElVacio = 0;
+  for (float x = 200.0f; x <= 800.0f; x += 20.0f)
+    for (float z = 200.0f; z <= 800.0f; z += 20.0f) {
       const auto suelo = fisica.raycast({x, 900, z}, vec3::down, 2000.0f);
-      ASSERT_TRUE(suelo.has_value()) << x << ", " << z;
-      EXPECT_LE(suelo->point.y, 400.0f);
+      if (!suelo || suelo->point.y > 400.0f) {
+        if (++enElVacio <= 5) ADD_FAILURE() << "no ground below the drop at " << x << ", " << z;
+      }
     }
+  EXPECT_EQ(enElVacio, 0);
+  // Respawns are on the same island, most of them where the drop lands.
+  int enZonaDeCaida = 0;
+  for (GameObject* p : m.world.findGameObjectsWithTag("Respawn")) {
+    const Vec3 pos = p->transform().position();
+    if (pos.x >= 200.0f && pos.x <= 800.0f && pos.z >= 200.0f && pos.z <= 800.0f) ++enZonaDeCaida;
+  }
+  EXPECT_GE(enZonaDeCaida, 5);
 }
 
 }  // namespace

@@ -166,6 +166,47 @@ TEST_F(SalaEspera, WithoutALocalPlayerThePanelShowsButNeverCounts) {
   EXPECT_FALSE(visible("temporizador"));
 }
 
+// Leaving in the middle of the count, then hosting again: the new room takes a map and mode of
+// its own, not the ones the abandoned countdown had locked.
+TEST_F(SalaEspera, LeavingDuringTheCountdownUnlocksTheNextRoom) {
+  red->AsignarEscenaSeleccionada("BattleRoyale");
+  red->CambiarEscena();
+  m.run(80);
+  ASSERT_TRUE(red->cargandoPartida);
+  red->Desconectar();
+  ASSERT_TRUE(m.runUntil([&] { return m.world.activeSceneName() == "menu"; }, 3));
+  EXPECT_FALSE(red->cargandoPartida);
+
+  red->StartHostGameAlone();
+  EXPECT_EQ(red->escenaSeleccionada, "");
+  ASSERT_TRUE(m.runUntil([&] { return m.world.activeSceneName() == "salaEspera" && red->jugador; }, 3));
+  EXPECT_NE(partida->modoJuego, modosJuego::BattleRoyale);
+  EXPECT_TRUE(usables());
+  red->AsignarEscenaSeleccionada("hangar");
+  EXPECT_EQ(red->escenaSeleccionada, "hangar");
+}
+
+// A connection error schedules its popup and the clearing of the local player a second later;
+// a room joined within that second keeps its player and shows no stale popup.
+TEST(ErrorDeConexion, ARoomJoinedBeforeTheAlertKeepsItsPlayer) {
+  MundoMenu m;
+  auto* red = m.world.findObjectOfType<AdministradorRed>(true);
+  red->OnClientDisconnect(net::NetError::Timeout);
+  m.run(10);
+  red->StartHostGameAlone();
+  ASSERT_TRUE(m.runUntil([&] { return m.world.activeSceneName() == "salaEspera" && red->jugador; }, 3));
+  m.run(120);
+  EXPECT_TRUE(red->jugador);
+  EXPECT_EQ(m.count("popup: alert"), 0);
+
+  // Without a new room the alert comes, once.
+  MundoMenu solo;
+  auto* otra = solo.world.findObjectOfType<AdministradorRed>(true);
+  otra->OnClientDisconnect(net::NetError::Timeout);
+  solo.run(90);
+  EXPECT_EQ(solo.count("popup: alert"), 1);
+}
+
 TEST_F(SalaEspera, ActivarCanvasShowsOneControlCanvasByName) {
   struct Caso {
     std::optional<std::string_view> nombre;

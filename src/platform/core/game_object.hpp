@@ -88,6 +88,7 @@ private:
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set by the world once the object is live
   bool live_ = false;               // in a scene (or persistent); false while loading and for templates
+  bool held_ = false;               // live but kept asleep (World::setHeld)
   bool prototype_ = false;
   bool persistent_ = false;         // meaningful on roots
   bool destroying_ = false;         // being torn down

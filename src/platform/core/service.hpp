@@ -6,6 +6,7 @@
 
 namespace rf {
 
+class GameObject;
 class World;
 
 class Service {
@@ -28,6 +29,9 @@ public:
   // are awake, before the game's scene-loaded listeners run.
   virtual void sceneUnloading(const std::string&) {}
   virtual void sceneLoaded(const std::string&) {}
+  // A tree made from data (a scene file's root, or a copy of a template or object) is about to
+  // go live: its components are as the data has them and none of their callbacks has run.
+  virtual void treeBuilt(GameObject&, bool fromScene) { (void)fromScene; }
   // The world is shutting down (before the objects' destroy callbacks).
   virtual void shutdown() {}
 

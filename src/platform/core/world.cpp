@@ -1,5 +1,7 @@
 #include "platform/core/world.hpp"
 
+#include "platform/core/asset_name.hpp"
+
 #include "platform/core/component_type.hpp"
 #include "platform/core/scene_loader.hpp"
 
@@ -428,7 +430,7 @@ void World::disableCallback(Component& c) {
 
 void World::propagateActive(GameObject& go, bool parentActive, std::vector<Component*>& activated,
                             std::vector<Component*>& deactivated) {
-  const bool now = parentActive && go.activeSelf_ && go.live_ && !go.destroying_;
+  const bool now = parentActive && go.activeSelf_ && go.live_ && !go.held_ && !go.destroying_;
   if (now != go.activeInHierarchy_) {
     go.activeInHierarchy_ = now;
     for (auto& c : go.components_) (now ? activated : deactivated).push_back(c.get());
@@ -460,6 +462,12 @@ void World::wakeAndEnable(const std::vector<Component*>& activated) {
 void World::setActive(GameObject& go, bool active) {
   if (go.activeSelf_ == active) return;
   go.activeSelf_ = active;
+  if (go.live_) applyActivation(go);
+}
+
+void World::setHeld(GameObject& go, bool held) {
+  if (go.held_ == held) return;
+  go.held_ = held;
   if (go.live_) applyActivation(go);
 }
 
@@ -536,6 +544,7 @@ GameObject* World::place(GameObject* copy, Transform* parent, const Vec3* positi
     registerRoot(*copy);
   if (position) copy->transform_.setPosition(*position);
   if (rotation) copy->transform_.setRotation(*rotation);
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->treeBuilt(*copy, false);
   goLive(*copy);
   return copy;
 }
@@ -767,6 +776,9 @@ GameObject* World::findByPath(std::string_view path) const {
 Template World::loadTemplate(const std::string& name) {
   auto it = templates_.find(name);
   if (it != templates_.end() && it->second.prototype) return it->second;
+  if (!validAssetName(name))
+    throw DataError("template name '" + name +
+                    "' refused: use letters, digits, '_', '-', '.' and '/' between names");
   if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), name) != loadingTemplates_.end())
     throw DataError("template '" + name + "' contains itself");
   loadingTemplates_.push_back(name);
@@ -837,6 +849,8 @@ bool World::performLoad(const std::string& name) {
     if (!r->persistent_) old.push_back(r);
   for (GameObject* r : old) destroyImmediate(r);
   activeScene_ = name;
+  for (GameObject* r : fresh)
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->treeBuilt(*r, true);
   // The whole scene is in place, and findable, before the first of its wake callbacks runs.
   std::vector<Component*> activated, deactivated;
   for (GameObject* r : fresh) {

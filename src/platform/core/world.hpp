@@ -166,6 +166,10 @@ public:
   void cancelCalls(Component& owner, const std::string& key);
   bool hasCall(const Component& owner, const std::string& key) const;
   void setActive(GameObject& go, bool active);
+  // Keeps a live object and its children asleep: they go with their scene and are found only
+  // with includeInactive, but get no Awake, enable or Start until released. Their own active
+  // flags stay as they are.
+  void setHeld(GameObject& go, bool held);
   void setEnabled(Component& c, bool enabled);
   void reparented(GameObject& go);
 

@@ -49,7 +49,11 @@ int NetworkBehaviour::messageIndex(bool command, const std::string& key) const {
 
 int NetworkBehaviour::syncVarIndex(const std::string& key) const {
   const net::NetClassTable* t = table();
-  return t ? t->findSyncVar(key) : -1;
+  const int index = t ? t->findSyncVar(key) : -1;
+  // Written but never declared would replicate as nothing at all.
+  if (index < 0)
+    throw std::logic_error("synchronised variable not declared in the message table of " + type().name);
+  return index;
 }
 
 void NetworkBehaviour::dispatchCommand(int index, const Encoder& encode,
@@ -80,7 +84,6 @@ void NetworkBehaviour::dispatchClientCall(int index, const Encoder& encode,
 }
 
 void NetworkBehaviour::syncVarWritten(int index) {
-  if (index < 0 || index >= 32) return;
   NetworkSystem* sys = system();
   if (!sys || !sys->isServer()) return;
   const net::NetClassTable* t = table();

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,6 +29,8 @@ class NetworkIdentity;
 class NetworkSystem;
 
 namespace net {
+
+inline constexpr std::size_t kMaxSyncVars = 32;
 
 // One message of a class: decodes its arguments and calls the handler; false when the bytes
 // are not a valid argument list.
@@ -154,7 +157,8 @@ private:
 template <class T>
 class NetTable {
 public:
-  explicit NetTable(TypeBuilder<T>& b) : table_(b.template extension<net::NetClassTable>()) {}
+  explicit NetTable(TypeBuilder<T>& b)
+      : table_(b.template extension<net::NetClassTable>()), className_(b.type().name) {}
 
   // Takes over a networked base class's entries; call it first, so their indices stay put.
   template <class Base>
@@ -164,6 +168,7 @@ public:
       table_.commands.insert(table_.commands.end(), t->commands.begin(), t->commands.end());
       table_.clientCalls.insert(table_.clientCalls.end(), t->clientCalls.begin(), t->clientCalls.end());
       table_.syncVars.insert(table_.syncVars.end(), t->syncVars.begin(), t->syncVars.end());
+      checkSyncVarCount();
     }
     return *this;
   }
@@ -226,10 +231,20 @@ private:
       (static_cast<H&>(self).*hook)(value);
     };
     table_.syncVars.push_back(std::move(d));
+    checkSyncVarCount();
     return *this;
   }
 
+  // The changed set travels as a 32-bit mask: more would never replicate.
+  void checkSyncVarCount() const {
+    if (table_.syncVars.size() > net::kMaxSyncVars)
+      throw std::logic_error(className_ + " declares " + std::to_string(table_.syncVars.size()) +
+                             " synchronised variables; a class holds at most " +
+                             std::to_string(net::kMaxSyncVars));
+  }
+
   net::NetClassTable& table_;
+  std::string className_;
 };
 
 }  // namespace rf

@@ -58,7 +58,8 @@ private:
   bool isOwned_ = false;
   bool isPlayer_ = false;
   NetworkSystem* system_ = nullptr;  // set while spawned
-  std::vector<Ref<NetworkBehaviour>> behaviours_;  // by message index, fixed at spawn
+  std::vector<Ref<NetworkBehaviour>> behaviours_;  // by message index, as the data has them
+  bool indexed_ = false;                           // behaviours_ taken from the data
 };
 
 }  // namespace rf

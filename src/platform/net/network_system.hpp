@@ -103,6 +103,7 @@ public:
   void networkSend() override;
   void sceneUnloading(const std::string& scene) override;
   void sceneLoaded(const std::string& scene) override;
+  void treeBuilt(GameObject& root, bool fromScene) override;
   void shutdown() override;
 
 private:
@@ -132,7 +133,16 @@ private:
   bool readSyncVars(net::ByteReader& r);
   bool readTransform(net::ByteReader& r, net::ConnectionId from);
 
-  void setUp(NetworkIdentity& id);  // binds behaviours to their indices
+  // Message indices come from the data the object was made from (see treeBuilt), so they are
+  // the same on every peer whatever happens to the live object; setUp falls back to the live
+  // components for an object assembled in code.
+  void index(NetworkIdentity& id);
+  void setUp(NetworkIdentity& id);
+  // One start or authority callback of one component; what it throws is logged naming the
+  // component, and the others still run.
+  void notify(NetworkBehaviour& b, const char* what, void (NetworkBehaviour::*callback)());
+  void startCallbacks(NetworkIdentity& id, bool onServer);
+  void authorityChanged(NetworkIdentity& id, bool owned);
   void writeSpawn(net::ByteWriter& w, NetworkIdentity& id, std::uint32_t to);
   void writeState(net::ByteWriter& w, NetworkIdentity& id);
   void sendTo(std::uint32_t connection, net::Channel channel, NetMessage type, std::span<const std::uint8_t> p);

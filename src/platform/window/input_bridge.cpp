@@ -47,7 +47,7 @@ void InputBridge::feed(const InputEvent& e, bool captured) {
       break;
     }
     case T::MouseMove:
-      if (captured) input_.lookDrag(e.delta);
+      if (captured) input_.lookDrag(e.delta * kMouseLookScale);
       else input_.mouseMoved(e.position);
       break;
     case T::MouseDown:

@@ -3,6 +3,8 @@
 // object and field, the current scene kept.
 #include "core_fixture.hpp"
 
+#include <unistd.h>
+
 namespace rf::testing {
 namespace {
 
@@ -299,6 +301,23 @@ TEST_F(Scenes, AMissingFileIsRefused) {
   EXPECT_FALSE(world().loadSceneNow("nada"));
   EXPECT_EQ(logged("nada.json: cannot open the file").size(), 1u);
   EXPECT_EQ(world().activeSceneName(), "bueno");
+}
+
+TEST_F(Scenes, ATemplateNameThatLeavesTheTemplatesFolderIsRefused) {
+  // A real template two folders up: only the name rule keeps it out.
+  const std::string outside = "rf_outside_" + std::to_string(::getpid());
+  const auto file = assets_.parent_path() / (outside + ".json");
+  std::ofstream(file) << R"({"name": "fuera", "components": [{"type": "Probe"}]})";
+  ASSERT_TRUE(world().loadSceneNow("bueno"));
+  for (const std::string& name : {"../../" + outside, "templates/../../../" + outside, std::string("/etc/passwd")}) {
+    SCOPED_TRACE(name);
+    writeScene("malo", R"({"objects": [{"name": "x", "template": ")" + name + R"("}]})");
+    EXPECT_FALSE(world().loadSceneNow("malo"));
+    EXPECT_NE(sink_->lines.back().find("template name '" + name + "' refused"), std::string::npos) << sink_->lines.back();
+    EXPECT_EQ(world().activeSceneName(), "bueno");
+  }
+  EXPECT_THROW(world().loadTemplate("../../" + outside), DataError);
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "platform/ui/ui_test_world.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <filesystem>
 
 #include <cmath>
 
@@ -330,6 +333,22 @@ TEST(KeyBindingsFile, ABadFileGivenToTheWorldIsLoggedAndTheDefaultsStay) {
   Input fresh(t.world());
   EXPECT_TRUE(t.log().contains("key bindings: /nonexistent/bindings.json: cannot open the file; using the defaults"));
   EXPECT_NE(fresh.bindings().find("Space"), nullptr);
+}
+
+TEST(KeyBindingsFile, OnlyARegularFileIsRead) {
+  // A FIFO nobody writes to would block the first read for ever.
+  const auto dir = std::filesystem::temp_directory_path() / ("rf_bindings_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir.string()}) {
+    KeyBindings b = KeyBindings::defaults();
+    std::string error;
+    EXPECT_FALSE(b.load(path, error)) << path;
+    EXPECT_EQ(error, path + ": not a regular file");
+    EXPECT_EQ(b.find("W")->size(), 2u);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

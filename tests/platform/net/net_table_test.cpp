@@ -171,4 +171,40 @@ TEST_F(NetTableTest, UndeclaredMessagesAreAProgrammingErrorNotASilentDrop) {
   EXPECT_THROW(s->command(&Suelto::CmdNada), std::logic_error);
 }
 
+class Callado : public NetworkBehaviour {
+public:
+  static constexpr const char* kTypeName = "Callado";
+  int dicho = 0, olvidado = 0;
+  static void describe(TypeBuilder<Callado>& b) {
+    b.inherit<NetworkBehaviour>();
+    NetTable(b).syncVar("dicho", &Callado::dicho);
+  }
+};
+
+class Sobrado : public NetworkBehaviour {
+public:
+  static constexpr const char* kTypeName = "Sobrado";
+  int v = 0;
+  static void describe(TypeBuilder<Sobrado>& b) {
+    b.inherit<NetworkBehaviour>();
+    NetTable t(b);
+    for (std::size_t i = 0; i <= net::kMaxSyncVars; ++i) t.syncVar("v" + std::to_string(i), &Sobrado::v);
+  }
+};
+
+TEST_F(NetTableTest, SyncVarsOutsideTheTableFailLoudly) {
+  auto* c = go_->addComponent<Callado>();
+  c->setSyncVar(&Callado::dicho, 1);
+  EXPECT_EQ(c->dicho, 1);
+  EXPECT_THROW(c->setSyncVar(&Callado::olvidado, 2), std::logic_error);
+  // More than the changed mask can carry is refused when the class registers.
+  ComponentRegistry registry;
+  try {
+    registry.add<Sobrado>();
+    ADD_FAILURE() << "a class with too many synchronised variables registered";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Sobrado declares 33 synchronised variables"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace

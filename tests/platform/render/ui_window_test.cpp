@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::CapturedLog;
 
-const fs::path kAssets = fs::path(__FILE__).parent_path() / "assets";
+const fs::path kAssets = RENDER_TEST_ASSETS;
 
 class UiWindowTest : public ::testing::Test {
 protected:

@@ -1,0 +1,222 @@
+// Messages: encoding calls, state and transforms, and the one dispatch point where a
+// command's sender is checked against the object's owner; see network_system.hpp.
+#include "platform/net/network_system.hpp"
+
+#include "platform/net/network_behaviour.hpp"
+#include "platform/net/network_transform.hpp"
+#include "platform/net/network_system_internal.hpp"
+
+namespace rf {
+
+using namespace netsys;
+using net::Channel;
+using net::ConnectionId;
+
+void NetworkSystem::sendCommand(NetworkBehaviour& b, int index, const Encoder& encode) {
+  NetworkIdentity* id = b.identity();
+  if (mode_ != Mode::Client || !id || id->netId_ == 0 || !session_) {
+    log("command on " + b.gameObject().name() + " dropped: not connected or not spawned");
+    return;
+  }
+  net::ByteWriter w(net::kMaxMessageBytes);
+  w.varU32(id->netId_);
+  w.varU32(static_cast<std::uint32_t>(b.netIndex()));
+  w.varU32(static_cast<std::uint32_t>(index));
+  if (!encode(w, *this)) {
+    log("command " + b.table()->commands[index].name + " not sent: an argument cannot travel");
+    return;
+  }
+  sendTo(session_->serverConnection(), Channel::Reliable, NetMessage::Command, w.data());
+}
+
+void NetworkSystem::sendClientCall(NetworkBehaviour& b, int index, const Encoder& encode) {
+  NetworkIdentity* id = b.identity();
+  if (!isServer() || !id || id->netId_ == 0) return;
+  net::ByteWriter w(net::kMaxMessageBytes);
+  w.varU32(id->netId_);
+  w.varU32(static_cast<std::uint32_t>(b.netIndex()));
+  w.varU32(static_cast<std::uint32_t>(index));
+  if (!encode(w, *this)) {
+    log("client call " + b.table()->clientCalls[index].name + " not sent: an argument cannot travel");
+    return;
+  }
+  sendToObservers(*id, Channel::Reliable, NetMessage::ClientCall, w.data());
+}
+
+void NetworkSystem::sendSyncVars() {
+  for (auto& [netId, ref] : spawned_) {
+    NetworkIdentity* id = ref.get();
+    if (!id) continue;
+    for (auto& bref : id->behaviours_) {
+      NetworkBehaviour* b = bref.get();
+      if (!b || b->dirtyMask() == 0) continue;
+      const std::uint32_t mask = b->dirtyMask();
+      b->clearDirty();
+      const net::NetClassTable* table = b->table();
+      net::ByteWriter w(net::kMaxMessageBytes);
+      w.varU32(netId);
+      w.varU32(static_cast<std::uint32_t>(b->netIndex()));
+      w.varU32(mask);
+      for (std::size_t i = 0; i < table->syncVars.size() && i < 32; ++i)
+        if (mask & (1u << i)) table->syncVars[i].write(*b, w, *this);
+      if (w.ok()) sendToObservers(*id, Channel::Reliable, NetMessage::SyncVars, w.data());
+    }
+  }
+}
+
+void NetworkSystem::sendTransforms() {
+  const double now = world().time().unscaledTime;
+  for (auto& [netId, ref] : spawned_) {
+    NetworkIdentity* id = ref.get();
+    auto* nt = id ? id->gameObject().getComponent<NetworkTransform>() : nullptr;
+    Vec3 p;
+    Quat q;
+    if (!nt || !nt->wantsToSend(now, p, q)) continue;
+    net::ByteWriter w(64);
+    w.varU32(netId);
+    w.vec3Quantised(p);
+    w.quat(q);
+    if (isServer()) sendToObservers(*id, Channel::Unreliable, NetMessage::Transform, w.data(),
+                                    nt->clientAuthority ? id->owner_ : kNoOwner);
+    else if (session_) sendTo(session_->serverConnection(), Channel::Unreliable, NetMessage::Transform, w.data());
+  }
+}
+
+
+bool NetworkSystem::onMessage(ConnectionId from, std::uint8_t type, net::ByteReader& r) {
+  const auto t = static_cast<NetMessage>(type);
+  // Sent after the load here, so the server is past its own: the usual limit applies again.
+  if (mode_ == Mode::Client && graceLoaded_ && loadGrace_) clientLoadGrace(false);
+  bool ok = true;
+  guarded("network message", [&] { ok = mode_ == Mode::Client ? onClientMessage(t, r) : onServerMessage(from, t, r); });
+  if (!r.ok()) return false;
+  // A handler that threw leaves its bytes unread; that's the game's fault, not the peer's.
+  if (ok && !r.atEnd()) r.sub(r.remaining());
+  return ok;
+}
+
+bool NetworkSystem::onServerMessage(ConnectionId from, NetMessage type, net::ByteReader& r) {
+  switch (type) {
+    case NetMessage::Ready: {
+      // Ready for a scene the server has left since is stale: the client's next one counts.
+      const std::string scene = r.string(256);
+      if (!r.ok()) return false;
+      if (scene == serverScene_) peerReady(from);
+      return true;
+    }
+    case NetMessage::Command:
+      return readBehaviourCall(r, true, from);
+    case NetMessage::Transform:
+      return readTransform(r, from);
+    default:
+      return false;  // what only a server sends
+  }
+}
+
+bool NetworkSystem::onClientMessage(NetMessage type, net::ByteReader& r) {
+  switch (type) {
+    case NetMessage::SceneChange: {
+      const std::string scene = r.string(256);
+      if (!r.ok() || !safeAssetName(scene)) return false;
+      expectedScene_ = scene;
+      clientLoadGrace(true);
+      if (!world().loadScene(scene)) {
+        log("the server's scene '" + scene + "' is not here");
+        disconnect(0);
+      }
+      return true;
+    }
+    case NetMessage::Spawn:
+      return readSpawn(r);
+    case NetMessage::Destroy: {
+      const std::uint32_t netId = r.varU32();
+      if (!r.ok()) return false;
+      if (NetworkIdentity* id = find(netId)) {
+        spawned_.erase(netId);
+        id->system_ = nullptr;
+        world().destroy(&id->gameObject());
+      }
+      return true;
+    }
+    case NetMessage::ClientCall:
+      return readBehaviourCall(r, false, 0);
+    case NetMessage::SyncVars:
+      return readSyncVars(r);
+    case NetMessage::Authority: {
+      const std::uint32_t netId = r.varU32();
+      const bool owned = r.boolean();
+      if (!r.ok()) return false;
+      if (NetworkIdentity* id = find(netId); id && id->isOwned_ != owned) authorityChanged(*id, owned);
+      return true;
+    }
+    case NetMessage::Transform:
+      return readTransform(r, 0);
+    default:
+      return false;
+  }
+}
+
+NetworkSystem::Target NetworkSystem::readTarget(net::ByteReader& r) const {
+  Target t;
+  t.netId = r.varU32();
+  const std::uint32_t index = r.varU32();
+  t.extra = r.varU32();
+  NetworkIdentity* id = r.ok() ? find(t.netId) : nullptr;
+  t.identity = id;
+  t.behaviour = id ? behaviourOf(*id, index) : nullptr;
+  t.table = t.behaviour ? t.behaviour->table() : nullptr;
+  // Gone here (destroyed, or a component removed on this peer): the rest is skipped.
+  if (r.ok() && !t.table) r.sub(r.remaining());
+  return t;
+}
+
+bool NetworkSystem::readBehaviourCall(net::ByteReader& r, bool command, ConnectionId from) {
+  const Target t = readTarget(r);
+  if (!r.ok() || !t.table) return r.ok();
+  const auto& defs = command ? t.table->commands : t.table->clientCalls;
+  if (t.extra >= defs.size()) return false;
+  // The one ownership check: a client commands only through what its connection owns.
+  if (command && t.identity->owner_ != from) {
+    log("dropped " + defs[t.extra].name + " on " + t.identity->gameObject().name() + " (net id " +
+        std::to_string(t.netId) + ") from connection " + std::to_string(from) + ": not its owner");
+    r.sub(r.remaining());
+    return true;
+  }
+  return defs[t.extra].invoke(*t.behaviour, r, *this);
+}
+
+bool NetworkSystem::readSyncVars(net::ByteReader& r) {
+  const Target t = readTarget(r);
+  if (!r.ok() || !t.table) return r.ok();
+  const std::uint32_t mask = t.extra;
+  const auto& vars = t.table->syncVars;
+  if (vars.size() < 32 && (mask >> vars.size()) != 0) return false;
+  for (std::size_t i = 0; i < vars.size() && i < 32; ++i)
+    if ((mask & (1u << i)) && !vars[i].read(*t.behaviour, r, *this, true)) return false;
+  return true;
+}
+
+bool NetworkSystem::readTransform(net::ByteReader& r, ConnectionId from) {
+  const std::uint32_t netId = r.varU32();
+  const Vec3 p = r.vec3Quantised();
+  const Quat q = r.quat();
+  if (!r.ok()) return false;
+  NetworkIdentity* id = find(netId);
+  auto* nt = id ? id->gameObject().getComponent<NetworkTransform>() : nullptr;
+  if (!nt) return true;
+  if (isServer()) {
+    // Only the owner of a client-moved object may move it; anything else is ignored.
+    if (!nt->clientAuthority || id->owner_ != from) return true;
+    nt->received(p, q, world().time().unscaledTime);
+    net::ByteWriter w(64);
+    w.varU32(netId);
+    w.vec3Quantised(p);
+    w.quat(q);
+    sendToObservers(*id, Channel::Unreliable, NetMessage::Transform, w.data(), from);
+    return true;
+  }
+  nt->received(p, q, world().time().unscaledTime);
+  return true;
+}
+
+}  // namespace rf
