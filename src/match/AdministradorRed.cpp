@@ -70,6 +70,7 @@ void AdministradorRed::describe(TypeBuilder<AdministradorRed>& b) {
   uiMethod(b, "Unirme", &AdministradorRed::Unirme);
   uiMethod(b, "JoinGame", &AdministradorRed::JoinGame);
   uiMethod(b, "Desconectar", &AdministradorRed::Desconectar);
+  uiMethod(b, "VolverASalaEspera", &AdministradorRed::VolverASalaEspera);
   uiMethod(b, "AsignarEscenaSeleccionada", &AdministradorRed::AsignarEscenaSeleccionada);
   uiMethod(b, "CambiarEscena", &AdministradorRed::CambiarEscena);
   uiMethod(b, "PermitirPrecionarBotonCancelar", &AdministradorRed::PermitirPrecionarBotonCancelar);
@@ -236,6 +237,11 @@ void AdministradorRed::Desconectar() {
   stopHost();
   activarEscuchaCamaraPrincipal(true);
   DejarDeEnviarIpServidor();
+}
+
+void AdministradorRed::VolverASalaEspera() {
+  if (!system().isServer() || world().activeSceneName() == kSalaEspera || world().activeSceneName() == kMenu) return;
+  serverChangeScene(kSalaEspera);
 }
 
 void AdministradorRed::PopUpNoConectadoNingunaRed() { world().service<UiViews>().showPopup("alert"); }

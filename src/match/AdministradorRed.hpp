@@ -40,6 +40,9 @@ public:
   void Unirme();
   void JoinGame(const std::string& ip);
   void Desconectar();
+  // The host, once a match is over (or to stop it): every peer back to the waiting room, for
+  // another match with the same players.
+  void VolverASalaEspera();
   void AsignarEscenaSeleccionada(const std::string& nombreEscena);
   void CambiarEscena();
   // The control canvas for walking (nullopt), "Carro" or "Helicoptero"; any other name changes nothing.

@@ -112,7 +112,13 @@ void Estadisticas::AlCargarEscena(const std::string& escena) {
   if (!partidaGlobal) partidaGlobal = world().findObjectOfType<ControladorPartidaGlobal>(true);
   AdministradorRed* r = red();
   if (escena == "salaEspera") {
+    // Back from a match with the same player objects: the next match counts from zero.
+    StopAllCoroutines();
     QuitarFila();
+    abatidos = muertes = rachaActual = 0;
+    horaUltimoAbatido = 0;
+    tiempo = 0;
+    if (isServer()) setSyncVar(&Estadisticas::tiempoColina, 0);
     if (isLocalPlayer() && r && r->CanvasSalud) mostrarBajo(*r->CanvasSalud, "estado", false);
     return;
   }
@@ -122,6 +128,8 @@ void Estadisticas::AlCargarEscena(const std::string& escena) {
     // Only the host's countdown switches its menu to the in-match view; a client's would still
     // show the waiting room over the map.
     if (!isServer()) world().service<UiViews>().raiseEvent("conectado");
+    // Only the host takes everyone back to the waiting room.
+    if (r && r->MasterCanvas) mostrarBajo(*r->MasterCanvas, "View - pausa/Button - volverSala", isServer());
   }
   CrearFila();
   AsignarTiempo(partidaGlobal ? partidaGlobal->GetTiempoPartida() : 10);

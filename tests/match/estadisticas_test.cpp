@@ -267,5 +267,33 @@ TEST_F(Marcador, TabShowsTheScoreboardWhileHeldAndItListsTheRows) {
   EXPECT_FALSE(master.activeSelf());
 }
 
+TEST_F(Marcador, TheHostTakesEveryoneBackToTheRoomAndTheNextMatchCountsFromZero) {
+  partida("127.0.0.97");
+  herir(*host, id(*cliente), 200);
+  ASSERT_TRUE(hasta([&] { return muerto(id(*cliente), 1); }));
+  ASSERT_TRUE(host->world.service<Console>().execute("clock 0"));  // the cheat ends the match now
+  ASSERT_TRUE(hasta([&] { return pares.todos([](MundoMenu& m) { return red(m).finJuego; }); }));
+  const std::string volver = "Canvas - MasterCanvas/View - pausa/Button - volverSala";
+  EXPECT_TRUE(host->at(volver)->activeSelf());
+  EXPECT_FALSE(cliente->at(volver)->activeSelf());  // only the host decides
+  clic(*host, volver);
+  ASSERT_TRUE(hasta([&] { return pares.todos([](MundoMenu& m) { return m.world.activeSceneName() == "salaEspera"; }); }));
+  pares.correr(5);
+  for (auto* m : {host, cliente}) {
+    EXPECT_FALSE(red(*m).finJuego);
+    EXPECT_EQ(m->at("Canvas - MasterCanvas/View - pausa/Estadisticas/contenedorLista/lista")->transform().childCount(), 0);
+    EXPECT_EQ(texto(*m, "Canvas - MasterCanvas/View - salaEspera/cantidadJugadoresEncontrados"), "1");
+    EXPECT_TRUE(m->at("Canvas - MasterCanvas/View - salaEspera")->activeInHierarchy());
+  }
+  // A second match, with a clock that runs again and counters from zero.
+  clic(*host, "Canvas - MasterCanvas/View - salaEspera/lista/mapas/fabrica");
+  clic(*host, "Canvas - MasterCanvas/View - salaEspera/Button - iniciarPartida");
+  ASSERT_TRUE(hasta([&] { return pares.todos([](MundoMenu& m) { return m.world.activeSceneName() == "fabrica"; }); }));
+  ASSERT_TRUE(hasta([&] { return pares.todos([&](MundoMenu& m) { return texto(m, "CanvasSalud/estado/reloj") == "10"; }); }));
+  for (auto* m : {host, cliente})
+    for (const std::string& l : tabla(*m)) EXPECT_NE(l.find("kills=0 deaths=0"), std::string::npos) << l;
+  EXPECT_EQ(texto(*host, "CanvasSalud/estado/textoSuperior"), "0");
+}
+
 }  // namespace
 }  // namespace rf
