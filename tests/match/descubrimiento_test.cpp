@@ -9,6 +9,7 @@
 #include "mundo_juego.hpp"
 #include "platform/console/console.hpp"
 #include "platform/net/network_identity.hpp"
+#include "platform/ui/input_field.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_service.hpp"
 #include "platform/ui/ui_views.hpp"
@@ -183,6 +184,38 @@ TEST_F(Descubrimiento, TheLobbyListsTheOtherPlayersOnEveryPeerAsTheyJoinAndLeave
   EXPECT_TRUE(host.world.service<Console>().execute("lobby"));
   EXPECT_EQ(host.count("lobby: count=1"), 1);
   EXPECT_EQ(host.count("lobby: player=jugador"), 1);
+}
+
+TEST_F(Descubrimiento, TheFieldShowsTheOwnAddressAndATypedOneJoinsItsHost) {
+  MundoMenu& host = nuevo("127.0.0.118");
+  MundoMenu& buscador = nuevo("127.0.0.119");
+  red(host).StartHostGame();
+  red(buscador).Unirme();
+  pares.correr(2);
+  InputField& campo = *buscador.at(kBusqueda + "DireccionIp")->getComponent<InputField>();
+  EXPECT_EQ(campo.text(), "127.0.0.119");  // to tell a friend where to join
+  UiService& ui = buscador.world.service<UiService>();
+  ASSERT_TRUE(campo.focus());
+  for (int i = 0; i < 3; ++i) ui.pressKey("Backspace");
+  EXPECT_EQ(campo.text(), "127.0.0.");
+  ui.typeText("118 ");
+  EXPECT_EQ(campo.text(), "127.0.0.118");
+  ASSERT_TRUE(hasta([&] { return red(host).jugador.get() != nullptr; }));
+  ui.pressKey("Return");
+  EXPECT_TRUE(buscador.at(kBusqueda + "PanelEstableciendoConexion")->activeSelf());
+  EXPECT_EQ(red(buscador).networkPort, 7777 + 118);
+  ASSERT_TRUE(hasta([&] { return buscador.world.activeSceneName() == "salaEspera" && lobby(buscador).size() == 2; }));
+
+  // A malformed address joins nothing.
+  MundoMenu& otro = nuevo("127.0.0.120");
+  red(otro).Unirme();
+  pares.correr(2);
+  InputField& suyo = *otro.at(kBusqueda + "DireccionIp")->getComponent<InputField>();
+  suyo.setText("127.0.0.");
+  suyo.focus();
+  otro.world.service<UiService>().pressKey("Return");
+  EXPECT_EQ(otro.count("join: '127.0.0.' is not a dotted IPv4 address"), 1);
+  EXPECT_FALSE(otro.at(kBusqueda + "PanelEstableciendoConexion")->activeSelf());
 }
 
 }  // namespace

@@ -297,3 +297,68 @@ TEST_F(Marcador, TheHostTakesEveryoneBackToTheRoomAndTheNextMatchCountsFromZero)
 
 }  // namespace
 }  // namespace rf
+
+namespace rf {
+namespace {
+
+// A host playing alone in the hangar: one row, its own component.
+class MarcadorSolo : public testing::Test {
+protected:
+  void entrar(modosJuego modo) {
+    red = m.world.findObjectOfType<AdministradorRed>(true);
+    red->StartHostGameAlone();
+    ASSERT_TRUE(m.runUntil([&] { return red->jugador.get() != nullptr; }, 5));
+    red->partidaGlobal->modoJuego = modo;
+    red->serverChangeScene("hangar");
+    ASSERT_TRUE(m.runUntil([&] { return m.world.activeSceneName() == "hangar"; }, 5));
+    m.run(2);
+    e = Estadisticas::Local(m.world);
+    ASSERT_NE(e, nullptr);
+  }
+  std::string texto(const std::string& ruta) { return m.at(ruta)->getComponent<Text>()->text; }
+  std::vector<std::string> popups() {
+    std::vector<std::string> v;
+    for (const std::string& l : m.log->lines)
+      if (auto i = l.find("popup: "); i != std::string::npos && l.find("kill", i) != std::string::npos) v.push_back(l.substr(i + 7));
+    return v;
+  }
+  prueba::MundoMenu m;
+  AdministradorRed* red = nullptr;
+  Estadisticas* e = nullptr;
+};
+
+TEST_F(MarcadorSolo, KillsFiveSecondsApartBuildAStreakAndALongerPauseStartsAgain) {
+  entrar(modosJuego::Deathmatch);
+  for (double pausa : {0.0, 5.0, 5.0, 7.0, 1.0}) {
+    m.runUntil([] { return false; }, pausa);
+    e->IncrementarAbatidosRemoto();
+  }
+  m.run(200);
+  EXPECT_EQ(popups(), (std::vector<std::string>{"kill1", "kill2", "kill3", "kill1", "kill2"}));
+  EXPECT_EQ(e->getAbatidos(), 5);
+  EXPECT_EQ(texto("CanvasSalud/estado/textoSuperior"), "5");
+  EXPECT_EQ(texto("CanvasSalud/estado/textoInferior"), "0");  // a single row: no opponent
+}
+
+TEST_F(MarcadorSolo, OutsideKingOfTheHillTheHillColumnIsGoneAndHillTimeIsRefused) {
+  entrar(modosJuego::Deathmatch);
+  EXPECT_EQ(e->fila()->transform().find("raiz/tiempoColina"), nullptr);
+  EXPECT_FALSE(m.at("Canvas - MasterCanvas/View - pausa/Estadisticas/TablaEstadisticasTitulo/raiz/tiempoColina")->activeSelf());
+  e->CmdAsignarTiempoEnColina(9);
+  EXPECT_EQ(e->tiempoColina, 0);
+}
+
+TEST_F(MarcadorSolo, InKingOfTheHillHillSecondsRankAndKillsOnlyCount) {
+  entrar(modosJuego::KingOfTheHill);
+  ASSERT_NE(e->fila()->transform().find("raiz/tiempoColina"), nullptr);
+  EXPECT_TRUE(m.at("Canvas - MasterCanvas/View - pausa/Estadisticas/TablaEstadisticasTitulo/raiz/tiempoColina")->activeSelf());
+  e->IncrementarAbatidos();
+  EXPECT_EQ(texto("CanvasSalud/estado/textoSuperior"), "0");  // kills do not rank here
+  e->CmdAsignarTiempoEnColina(7);
+  EXPECT_EQ(e->tiempoColina, 7);
+  EXPECT_EQ(texto("CanvasSalud/estado/textoSuperior"), "7");
+  EXPECT_EQ(lineasMarcador(m.world), std::vector<std::string>{"score: jugador1 kills=1 deaths=0 hill=7"});
+}
+
+}  // namespace
+}  // namespace rf
