@@ -3,6 +3,7 @@
 #include "match/AdministradorRed.hpp"
 #include "match/BotonPartidaEncontrada.hpp"
 #include "match/Estadisticas.hpp"
+#include "match/comandosPartida.hpp"
 #include "match/reglasEstadisticas.hpp"
 #include "platform/console/console.hpp"
 #include "platform/core/world.hpp"
@@ -12,12 +13,6 @@
 namespace rf {
 
 namespace {
-
-AdministradorRed& administrador(World& world) {
-  auto* red = world.findObjectOfType<AdministradorRed>(true);
-  if (!red) throw ConsoleError("no match manager in this scene (the menu has it)");
-  return *red;
-}
 
 GameObject& bajoMaster(World& world, const std::string& ruta) {
   AdministradorRed& red = administrador(world);

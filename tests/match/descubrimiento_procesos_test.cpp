@@ -33,12 +33,11 @@ TEST_F(DescubrimientoProcesos, ADeviceInAnotherNetworkListsTheHostAndJoinsItWith
   std::string salidaCliente;
   EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
   EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaCliente, 1, "match: 10.77.0.1 Refriega")) << salidaCliente;
-  EXPECT_TRUE(imprimio(salidaCliente, 1, "connecting to 10.77.0.1:7778")) << salidaCliente;
-  EXPECT_TRUE(imprimio(salidaCliente, 1, "lobby: count=1")) << salidaCliente;
-  EXPECT_TRUE(imprimio(salidaCliente, 1, "lobby: player=jugador1")) << salidaCliente;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "lobby: count=1")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "lobby: player=jugador2")) << salidaHost;
+  const std::vector<std::pair<const std::string*, const char*>> esperadas = {
+      {&salidaCliente, "match: 10.77.0.1 Refriega"}, {&salidaCliente, "connecting to 10.77.0.1:7778"},
+      {&salidaCliente, "lobby: count=1"},            {&salidaCliente, "lobby: player=jugador1"},
+      {&salidaHost, "lobby: count=1"},               {&salidaHost, "lobby: player=jugador2"}};
+  for (const auto& [salida, linea] : esperadas) EXPECT_TRUE(imprimio(*salida, 1, linea)) << *salida;
   EXPECT_FALSE(imprimio(salidaCliente, 1, "waitfor .* timed out .*")) << salidaCliente;
 }
 
