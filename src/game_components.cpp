@@ -43,8 +43,11 @@
 #include "player/comandosJugador.hpp"
 #include "player/comandosVista.hpp"
 #include "player/correrUI.hpp"
+#include "ui/Crosshair.hpp"
+#include "ui/CrosshairStyle.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
+#include "ui/comandosCrosshair.hpp"
 #include "ui/horizontalSelector.hpp"
 #include "weapons/AutoDestruirPooledObject.hpp"
 #include "weapons/PoolManager.hpp"
@@ -77,6 +80,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<Estadisticas>().add<NetworkDiscoveryBroadcast>().add<BotonPartidaEncontrada>();
   registry.add<contenedorPartidasEncontradas>().add<PartidaEncontrada>().add<CampoDireccionIp>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
+  registry.add<Crosshair>().add<CrosshairStyle>();
 }
 
 void setupGame(World& world) {
@@ -85,6 +89,7 @@ void setupGame(World& world) {
   registrarComandosMarcador(world);
   registrarComandosPool(world);
   registrarComandosVista(world);
+  registrarComandosCrosshair(world);
 }
 
 }  // namespace rf

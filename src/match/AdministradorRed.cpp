@@ -331,7 +331,8 @@ void AdministradorRed::PresionoCancelar() {
 
 void AdministradorRed::OnServerConnect(NetworkConnection conn) {
   NetworkManager::OnServerConnect(conn);
-  if (conn.connectionId > 0 && cargandoPartida) {
+  // During a match the host refuses joiners itself; the client's own check stays besides.
+  if (conn.connectionId > 0 && (cargandoPartida || world().activeSceneName() != "salaEspera")) {
     closeConnection(conn.connectionId);
     world().log().info("usuario desconectado");
   }

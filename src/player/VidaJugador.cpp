@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* kMenu = "menu";
 constexpr const char* kSalaEspera = "salaEspera";
+constexpr const char* kPuntoEspera = "PuntoEspera";
 constexpr float kAlturaCamaraMuerte = 9;   // metres above the place of death
 constexpr float kDistanciaLlegada = 3;     // metres from the spawn point that count as there
 constexpr float kAlturaCaidaMortal = -100; // below this the player has fallen out of the world
@@ -162,7 +163,14 @@ void VidaJugador::ActualizarSuperposicionDaño(int valor) {
   }
 }
 
-void VidaJugador::CmdSaludActual(std::int32_t salud) { clientCall(&VidaJugador::RpcSaludActual, salud); }
+void VidaJugador::CmdSaludActual(std::int32_t salud) {
+  if (salud > kSaludMaxima) {
+    refuseCommand("health above the shield's", "health of player " + std::to_string(netId()) + " claimed as " +
+                                                   std::to_string(salud) + ", held at " + std::to_string(kSaludMaxima));
+    salud = kSaludMaxima;
+  }
+  clientCall(&VidaJugador::RpcSaludActual, salud);
+}
 
 void VidaJugador::RpcSaludActual(std::int32_t salud) {
   // The owner decides its health: an echo of an older value, arriving after a newer hit, must
@@ -193,6 +201,17 @@ void VidaJugador::RecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std
 }
 
 void VidaJugador::CmdRecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std::int32_t daño) {
+  const std::string de = " from player " + std::to_string(netId()) + " to player " + std::to_string(receptor);
+  // A negative hit would heal, without end.
+  if (daño < 0) {
+    refuseCommand("negative damage", "damage of " + std::to_string(daño) + de + " refused: negative");
+    return;
+  }
+  if (daño > kDañoMaximoPorGolpe) {
+    refuseCommand("damage above any weapon's", "damage of " + std::to_string(daño) + de + " held at " +
+                                                    std::to_string(kDañoMaximoPorGolpe));
+    daño = kDañoMaximoPorGolpe;
+  }
   clientCall(&VidaJugador::RpcRecivirDaño, emisor, receptor, daño);
 }
 
@@ -578,6 +597,10 @@ void VidaJugador::AlCargarEscena(const std::string& escena) {
   puedeRecivirDaño = true;
   DetectarJugadores();
   DetectarPuntosAparecer();
+  // The player arrives where it stood in the waiting room; the map's waiting point is clear of
+  // geometry, so the walk to a spawn point starts on the navigation mesh.
+  if (isLocalPlayer())
+    if (GameObject* espera = world().findByPath(kPuntoEspera)) transform().setPosition(espera->transform().position());
   Reaparecer();
   if (isLocalPlayer()) Invoke(&VidaJugador::AsignarRostro, 3);
 }

@@ -6,6 +6,7 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/haptics/haptics.hpp"
+#include "platform/nav/nav_mesh_agent.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/image.hpp"
@@ -287,6 +288,28 @@ TEST(VidaJugadorTrampas, HurtNeedsAHostStartedWithCheats) {
   EXPECT_EQ(p.count("status: player"), 0);
   for (const char* malo : {"hurt", "hurt 0 10", "hurt x 10", "hurt 1 diez", "hurt -3 10"})
     EXPECT_FALSE(p.world.service<Console>().execute(malo)) << malo;
+}
+
+// Into a map the player waits at the map's waiting point, clear of its geometry, and walks from
+// there to a spawn point on a whole path: no jump to the point at the end of a partial one.
+TEST(VidaJugadorEspera, EachMapIsEnteredFromItsWaitingPointOnAWholePath) {
+  for (const char* mapa : {"hangar", "fabrica"}) {
+    SCOPED_TRACE(mapa);
+    PartidaSola p;
+    p.red->partidaGlobal->modoJuego = modosJuego::Deathmatch;
+    p.red->serverChangeScene(mapa);
+    ASSERT_TRUE(p.runUntil([&] { return p.world.activeSceneName() == mapa && p.world.find("DeadPosition"); }, 10));
+    const Vec3 espera = p.at("PuntoEspera")->transform().position();
+    EXPECT_LT(math::distance(p.world.find("DeadPosition")->transform().position(), espera), 0.01f);
+    NavMeshAgent& agente = *p.jugador().getComponent<NavMeshAgent>();
+    int partes = 0;
+    const int llegadas = p.count("rutina transportar");
+    ASSERT_TRUE(p.runUntil([&] {
+      if (agente.enabled() && !agente.pathPending() && agente.pathStatus() != NavPathStatus::Complete) ++partes;
+      return p.count("rutina transportar") > llegadas;
+    }, 30));
+    EXPECT_EQ(partes, 0);
+  }
 }
 
 TEST(VidaJugadorBattleRoyale, TheDropLandsSomewhereOnTheMapAndADeathIsFinal) {

@@ -55,6 +55,8 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   cli.add_option("--screenshot-after", shot, "write a PNG of the window after SECONDS: SECONDS FILE")
       ->expected(2)
       ->check([](const std::string&) { return std::string(); });
+  std::string navCache = REFRIEGA_DEFAULT_NAV_CACHE;
+  cli.add_option("--nav-cache", navCache, "folder keeping built navigation meshes between runs (\"none\": no folder)");
   std::string bindings;
   cli.add_option("--bindings", bindings, "key bindings file")->check(CLI::ExistingFile);
 
@@ -90,6 +92,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   put("net-jitter", netJitter);
   put("net-dup", netDup);
   put("bindings", bindings);
+  if (navCache != "none") put("nav-cache", navCache);
   if (cheats) o.settings["cheats"] = "1";
   return std::nullopt;
 }

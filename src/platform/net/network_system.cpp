@@ -31,7 +31,8 @@ float settingNumber(const World& w, const char* key) {
 
 }  // namespace
 
-NetworkSystem::NetworkSystem(World& world) : Service(world) {
+NetworkSystem::NetworkSystem(World& world)
+    : Service(world), refusals_([this](const std::string& line) { log(line); }) {
   factory_ = [] { return std::make_unique<net::EnetTransport>(); };
   faults_.lossPercent = std::min(100.0f, settingNumber(world, "net-loss"));
   faults_.delayMs = settingNumber(world, "net-delay");
@@ -120,6 +121,7 @@ void NetworkSystem::forgetAll() {
     if (id->sceneId == 0 && !id->gameObject().destroyed()) world().destroy(&id->gameObject());
   }
   peers_.clear();
+  refusals_.clear();
 }
 
 void NetworkSystem::stop() {
@@ -221,6 +223,7 @@ void NetworkSystem::networkReceive() {
   polling_ = true;
   session_->poll(*this);
   polling_ = false;
+  if (isServer()) refusals_.tick(net::steadyMs());
   // A server that stays quiet after this peer's load (nothing to spawn) still gets the usual
   // limit back in the end.
   if (loadGrace_ && mode_ == Mode::Client && net::steadyMs() > graceSinceMs_ + net::kLoadGraceMs)
@@ -267,6 +270,7 @@ void NetworkSystem::peerClosed(ConnectionId id, net::NetError error, bool wasRea
     lostServer(error);
     return;
   }
+  refusals_.forget(id);
   auto it = peers_.find(id);
   if (it == peers_.end()) return;
   peers_.erase(it);

@@ -8,6 +8,7 @@
 #include "platform/net/fault_simulator.hpp"
 #include "platform/net/net_args.hpp"
 #include "platform/net/network_identity.hpp"
+#include "platform/net/refusal_log.hpp"
 #include "platform/net/session.hpp"
 
 #include <functional>
@@ -97,6 +98,11 @@ public:
   void sendClientCall(NetworkBehaviour& b, int index, const Encoder& encode);
   void identityDestroyed(NetworkIdentity& id);
   bool setOwner(NetworkIdentity& id, std::uint32_t connection);
+  // Server, inside a command's handler: what the sender asked for is refused. Logged once per
+  // connection and kind, then counted; a connection refused too often is closed.
+  void refuseCommand(const std::string& kind, const std::string& line);
+  // Positions no map reaches: a client that sends one is refused.
+  static constexpr float kMaxCoordinate = 10000;
 
   // Service hooks.
   void networkReceive() override;
@@ -132,6 +138,8 @@ private:
   bool readBehaviourCall(net::ByteReader& r, bool command, net::ConnectionId from);
   bool readSyncVars(net::ByteReader& r);
   bool readTransform(net::ByteReader& r, net::ConnectionId from);
+  bool readReady(net::ByteReader& r, net::ConnectionId from);
+  void refused(std::uint32_t connection, const std::string& kind, const std::string& line);
 
   // Message indices come from the data the object was made from (see treeBuilt), so they are
   // the same on every peer whatever happens to the live object; setUp falls back to the live
@@ -185,6 +193,8 @@ private:
   bool graceLoaded_ = false;        // this peer's load is done; the next server message ends it
   std::uint64_t graceSinceMs_ = 0;  // steady clock: the change, then the load; a bound on the grace
   Ref<NetworkManager> manager_;
+  net::RefusalLog refusals_;
+  std::uint32_t commandSender_ = NetworkIdentity::kNoOwner;  // set while a remote command runs
 };
 
 }  // namespace rf
