@@ -292,9 +292,11 @@ TEST_F(JugadoresRed, TheHostHoldsAModifiedClientToWhatTheGameAllows) {
   }));
   clic(anfitrion, kSala + "lista/mapas/hangar");
   clic(anfitrion, kSala + "Button - iniciarPartida");
+  bool listo = false;  // Ready once: a Ready every frame is a flood the host closes
   ASSERT_TRUE(hasta([&] {
     falso.poll();
-    if (falso.scene() == "hangar") falso.sendReady("hangar"), falso.sendReady("");  // the second: stale, ignored
+    if (falso.scene() == "hangar" && !listo)
+      falso.sendReady("hangar"), falso.sendReady(""), listo = true;  // the second: stale, ignored
     return b.count("rutina transportar") == 1 && anfitrion.count("rutina transportar") == 1;
   }));
   local(b).tiempoInvencible = 0;
