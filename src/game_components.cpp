@@ -5,6 +5,13 @@
 #include "match/CanvasHelicopteroDontDestroyOnLoad.hpp"
 #include "match/CanvasSaludDontDestroyOnLoad.hpp"
 #include "match/AdministradorRed.hpp"
+#include "match/BotonPartidaEncontrada.hpp"
+#include "match/Estadisticas.hpp"
+#include "match/NetworkDiscoveryBroadcast.hpp"
+#include "match/PartidaEncontrada.hpp"
+#include "match/CampoDireccionIp.hpp"
+#include "match/comandosMarcador.hpp"
+#include "match/contenedorPartidasEncontradas.hpp"
 #include "match/ControladorJuego.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
 #include "match/EventoAlCargarEscena.hpp"
@@ -76,6 +83,8 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<TouchField>().add<Vista>().add<SincronizarGiro>().add<AgitarCamara>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
   registry.add<Arma>().add<AsignarIdArma>().add<RotarArma>().add<ControladorArmas>();
+  registry.add<Estadisticas>().add<NetworkDiscoveryBroadcast>().add<BotonPartidaEncontrada>();
+  registry.add<contenedorPartidasEncontradas>().add<PartidaEncontrada>().add<CampoDireccionIp>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
   registry.add<Crosshair>().add<CrosshairStyle>();
 }
@@ -84,6 +93,7 @@ void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
   registrarComandosArmas(world);
+  registrarComandosMarcador(world);
   registrarComandosPool(world);
   registrarComandosVista(world);
   registrarComandosCrosshair(world);

@@ -63,12 +63,14 @@ void AdministradorRed::describe(TypeBuilder<AdministradorRed>& b) {
       .field("mapas", &AdministradorRed::mapas)
       .field("sinMapa", &AdministradorRed::sinMapa)
       .field("puedePrecionarBotonCancelar", &AdministradorRed::puedePrecionarBotonCancelar)
-      .field("contenedorPartidasEncontradas", &AdministradorRed::contenedorPartidasEncontradas);
+      .field("contenedorPartidasEncontradas", &AdministradorRed::contenedorPartidasEncontradas)
+      .field("partidaEncontrada", &AdministradorRed::partidaEncontrada);
   uiMethod(b, "StartHostGame", &AdministradorRed::StartHostGame);
   uiMethod(b, "StartHostGameAlone", &AdministradorRed::StartHostGameAlone);
   uiMethod(b, "Unirme", &AdministradorRed::Unirme);
   uiMethod(b, "JoinGame", &AdministradorRed::JoinGame);
   uiMethod(b, "Desconectar", &AdministradorRed::Desconectar);
+  uiMethod(b, "VolverASalaEspera", &AdministradorRed::VolverASalaEspera);
   uiMethod(b, "AsignarEscenaSeleccionada", &AdministradorRed::AsignarEscenaSeleccionada);
   uiMethod(b, "CambiarEscena", &AdministradorRed::CambiarEscena);
   uiMethod(b, "PermitirPrecionarBotonCancelar", &AdministradorRed::PermitirPrecionarBotonCancelar);
@@ -236,6 +238,11 @@ void AdministradorRed::Desconectar() {
   stopHost();
   activarEscuchaCamaraPrincipal(true);
   DejarDeEnviarIpServidor();
+}
+
+void AdministradorRed::VolverASalaEspera() {
+  if (!system().isServer() || world().activeSceneName() == kSalaEspera || world().activeSceneName() == kMenu) return;
+  serverChangeScene(kSalaEspera);
 }
 
 void AdministradorRed::PopUpNoConectadoNingunaRed() { world().service<UiViews>().showPopup("alert", kAlertaSinRed); }

@@ -1,6 +1,7 @@
 #include "player/VidaJugador.hpp"
 
 #include "match/AdministradorRed.hpp"
+#include "match/Estadisticas.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
@@ -406,6 +407,15 @@ void VidaJugador::Morir() {
   if (partidaGlobal) partidaGlobal->finPartida(false);
   command(&VidaJugador::CmdCharacterControllerState, false);
   if (administradorRed) administradorRed->asignarJugadoresExceptoDuenio();
+}
+
+// The scoreboard counts on every peer; the death and its killer travel through this object.
+void VidaJugador::incrementarMuertes() {
+  if (Estadisticas* e = getComponent<Estadisticas>()) e->command(&Estadisticas::CmdIncrementarMuertes);
+}
+
+void VidaJugador::detectarJugadorAbatio(std::uint32_t netIdAbatidor) {
+  if (Estadisticas* e = getComponent<Estadisticas>()) e->command(&Estadisticas::CmdDetectarJugadorAbatio, netIdAbatidor);
 }
 
 void VidaJugador::Reaparecer() {

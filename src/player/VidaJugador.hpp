@@ -146,8 +146,8 @@ private:
   // vehicles, grenades, damage indicator, faces); each does nothing until its component exists.
   bool invisible() const { return false; }
   void quitarInvisibilidad() {}
-  void incrementarMuertes() {}
-  void detectarJugadorAbatio(std::uint32_t) {}
+  void incrementarMuertes();
+  void detectarJugadorAbatio(std::uint32_t netIdAbatidor);
   void bajarseVehiculo() {}
   void soltarArmas();
   void soltarGranada(const Vec3&) {}
