@@ -35,6 +35,7 @@
 #include "player/PropulsorJugador.hpp"
 #include "player/Radar.hpp"
 #include "player/SetPhysicsLayersMatrix.hpp"
+#include "player/Controles.hpp"
 #include "player/VidaJugador.hpp"
 #include "player/AgitarCamara.hpp"
 #include "player/SincronizarGiro.hpp"
@@ -43,6 +44,14 @@
 #include "player/comandosJugador.hpp"
 #include "player/comandosVista.hpp"
 #include "player/correrUI.hpp"
+#include "ui/AdministradorAnuncios.hpp"
+#include "ui/DebugUI.hpp"
+#include "ui/MapMarker.hpp"
+#include "ui/MinimapController.hpp"
+#include "ui/PanelAjustes.hpp"
+#include "ui/Perzonalizacion.hpp"
+#include "ui/RewardedAdsButton.hpp"
+#include "ui/comandosAjustes.hpp"
 #include "ui/Crosshair.hpp"
 #include "ui/CrosshairStyle.hpp"
 #include "ui/MapMarker.hpp"
@@ -85,6 +94,8 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<Arma>().add<AsignarIdArma>().add<RotarArma>().add<ControladorArmas>();
   registry.add<Estadisticas>().add<NetworkDiscoveryBroadcast>().add<BotonPartidaEncontrada>();
   registry.add<contenedorPartidasEncontradas>().add<PartidaEncontrada>().add<CampoDireccionIp>();
+  registry.add<Controles>().add<PanelAjustes>().add<Perzonalizacion>().add<DebugUI>();
+  registry.add<AdministradorAnuncios>().add<RewardedAdsButton>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
   registry.add<Crosshair>().add<CrosshairStyle>();
 }
@@ -94,6 +105,7 @@ void setupGame(World& world) {
   registrarComandosJugador(world);
   registrarComandosArmas(world);
   registrarComandosMarcador(world);
+  registrarComandosAjustes(world);
   registrarComandosPool(world);
   registrarComandosVista(world);
   registrarComandosCrosshair(world);

@@ -24,6 +24,7 @@
 #include "platform/ui/ui_call.hpp"
 #include "platform/ui/ui_views.hpp"
 #include "player/ControladorJugador.hpp"
+#include "ui/AdministradorAnuncios.hpp"
 #include "ui/horizontalSelector.hpp"
 
 #include <algorithm>
@@ -385,6 +386,10 @@ void AdministradorRed::ErrorConexion(std::string causa) {
   Invoke(&AdministradorRed::MostrarPopUpDesconectado, 1);
   DejarDeEnviarIpServidor();
   mostrarAnuncio();
+}
+
+void AdministradorRed::mostrarAnuncio() {
+  if (auto* anuncios = world().findObjectOfType<AdministradorAnuncios>(true)) anuncios->ShowAd();
 }
 
 void AdministradorRed::MostrarPopUpDesconectado() {

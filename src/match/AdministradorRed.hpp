@@ -138,9 +138,9 @@ private:
   void mostrarCursor(bool visible) const;
   void quitarLucesYPostProceso();
 
-  // Calls into parts that later bring their own components (ads, movement, damage indicator,
+  // Calls into parts that later bring their own components (movement, damage indicator,
   // discovery); each does nothing until its component exists.
-  void mostrarAnuncio() {}
+  void mostrarAnuncio();
   void asignarPuedeVolar(bool estado);
   void asignarIndicadorDaño() {}
 

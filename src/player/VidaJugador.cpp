@@ -16,6 +16,7 @@
 #include "platform/ui/image.hpp"
 #include "player/CameraMovement.hpp"
 #include "player/ControladorJugador.hpp"
+#include "ui/Perzonalizacion.hpp"
 #include "weapons/ControladorArmas.hpp"
 
 #include <algorithm>
@@ -597,6 +598,11 @@ void VidaJugador::AsignarRostro() {
 }
 
 void VidaJugador::CmdAsignarRostro(std::int32_t nRostro) { clientCall(&VidaJugador::RpcAsignarRostro, nRostro); }
+
+std::vector<std::string> VidaJugador::rostros() const {
+  const auto* p = world().findObjectOfType<Perzonalizacion>(true);
+  return p ? p->Rostros : std::vector<std::string>{};
+}
 
 void VidaJugador::RpcAsignarRostro(std::int32_t nRostro) {
   const std::vector<std::string> lista = rostros();
