@@ -5,6 +5,13 @@
 #include "match/CanvasHelicopteroDontDestroyOnLoad.hpp"
 #include "match/CanvasSaludDontDestroyOnLoad.hpp"
 #include "match/AdministradorRed.hpp"
+#include "match/BotonPartidaEncontrada.hpp"
+#include "match/Estadisticas.hpp"
+#include "match/NetworkDiscoveryBroadcast.hpp"
+#include "match/PartidaEncontrada.hpp"
+#include "match/CampoDireccionIp.hpp"
+#include "match/comandosMarcador.hpp"
+#include "match/contenedorPartidasEncontradas.hpp"
 #include "match/ControladorJuego.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
 #include "match/EventoAlCargarEscena.hpp"
@@ -51,6 +58,11 @@
 #include "ui/MinimapController.hpp"
 #include "ui/comandosCrosshair.hpp"
 #include "ui/horizontalSelector.hpp"
+#include "weapons/Arma.hpp"
+#include "weapons/AsignarIdArma.hpp"
+#include "weapons/ControladorArmas.hpp"
+#include "weapons/RotarArma.hpp"
+#include "weapons/comandosArmas.hpp"
 #include "weapons/AutoDestruirPooledObject.hpp"
 #include "weapons/PoolManager.hpp"
 #include "weapons/comandosPool.hpp"
@@ -79,6 +91,9 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<correrUI>().add<HeadBob>().add<Joystick>().add<FloatingJoystick>();
   registry.add<TouchField>().add<Vista>().add<SincronizarGiro>().add<AgitarCamara>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
+  registry.add<Arma>().add<AsignarIdArma>().add<RotarArma>().add<ControladorArmas>();
+  registry.add<Estadisticas>().add<NetworkDiscoveryBroadcast>().add<BotonPartidaEncontrada>();
+  registry.add<contenedorPartidasEncontradas>().add<PartidaEncontrada>().add<CampoDireccionIp>();
   registry.add<Controles>().add<PanelAjustes>().add<Perzonalizacion>().add<DebugUI>();
   registry.add<AdministradorAnuncios>().add<RewardedAdsButton>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
@@ -88,6 +103,8 @@ void registerGameComponents(ComponentRegistry& registry) {
 void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
+  registrarComandosArmas(world);
+  registrarComandosMarcador(world);
   registrarComandosAjustes(world);
   registrarComandosPool(world);
   registrarComandosVista(world);

@@ -22,7 +22,10 @@ bool over(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == To
 Input::Input(World& world) : Service(world), bindings_(KeyBindings::defaults()) {
   const std::string path = world.setting("bindings");
   std::string error;
-  if (!path.empty() && !bindings_.load(path, error)) world.log().error("key bindings: " + error + "; using the defaults");
+  std::vector<std::string> skipped;
+  if (!path.empty() && !bindings_.load(path, error, skipped)) world.log().error("key bindings: " + error + "; using the defaults");
+  for (const std::string& s : skipped)
+    world.log().warning("key bindings: " + path + ": " + s + "; that entry is skipped, its key keeps its default");
 }
 
 std::uint64_t Input::frameNow() const { return world().time().frameCount; }
