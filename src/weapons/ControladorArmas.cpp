@@ -153,8 +153,12 @@ std::vector<Arma*> ControladorArmas::armasConId(std::int32_t id) const {
 
 Routine ControladorArmas::AparecerArmaInicial() {
   co_await WaitForSeconds{4};
-  command(&ControladorArmas::CmdAparecerArma, IdArmaJugador(netId()));
+  const std::int32_t id = IdArmaJugador(netId());
+  command(&ControladorArmas::CmdAparecerArma, id);
   co_await WaitForSeconds{1};
+  // A slow round trip to the server: the copies are waited for a while rather than missed.
+  const double limite = world().time().time + 10;
+  while (armasConId(id).empty() && world().time().time < limite) co_await WaitForSeconds{0.1f};
   EquiparArmaInicial();
 }
 

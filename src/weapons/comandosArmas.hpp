@@ -1,6 +1,5 @@
 // The console's door to the weapons: `weapons` (the local player's inventory on one line) and
-// `give KIND` (a cheat: a weapon of that kind through the pick-up path); `tp` and `aim`, local
-// cheats that place the player and turn its view, so that scripts can shoot.
+// `give KIND` (a cheat: a weapon of that kind through the pick-up path).
 #pragma once
 
 namespace rf {

@@ -20,6 +20,8 @@ class Mira : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(p.entrarMapa("hangar"));
+    // The starting weapon picks its own style when it comes to hand: after that, the test's.
+    ASSERT_TRUE(p.runUntil([&] { return p.count(" equips ") > 0; }, 10));
     mira = Crosshair::Instance(p.world).get();
     ASSERT_NE(mira, nullptr);
     ASSERT_TRUE(mira->isActiveAndEnabled());

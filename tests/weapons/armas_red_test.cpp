@@ -91,8 +91,8 @@ TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
   const std::uint32_t idA = local(a).netId(), idB = local(b).netId();
-  ejecutar(a, "tp 0 1 -30");
-  ejecutar(b, "tp 0 1 -20");
+  ejecutar(a, "teleport 0 1 -30");
+  ejecutar(b, "teleport 0 1 -20");
   pares.correr(30);
   ejecutar(a, "aim " + std::to_string(idB));
   Arma& m4 = *local(a).armaPrincipal();
@@ -111,7 +111,10 @@ TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
   VidaJugador& vidaA = *local(a).getComponent<VidaJugador>();
   vidaA.RecivirDaño(idA, idB, 500);
   vidaA.RecivirDaño(idB, idB, 10);
-  ASSERT_TRUE(hasta([&] { return pares[0].count("damage refused: player " + std::to_string(idA)) == 2; }));
+  ASSERT_TRUE(hasta([&] {
+    return pares[0].count("refused: its weapons do at most " + std::to_string(m4.daño)) == 1 &&
+           pares[0].count("refused: it names player " + std::to_string(idB) + " as the shooter") == 1;
+  }));
   pares.correr(30);
   EXPECT_TRUE(todos([&](MundoMenu& m) { return salud(m) == 100 - m4.daño; }));
 }
@@ -125,7 +128,7 @@ TEST_F(ArmasRed, TwoPlayersAtOneWeaponWithinTheLockOneGetsIt) {
   const Transform& escopeta = delMapa(a, "escopeta").transform();
   for (MundoMenu* m : {&a, &b}) {
     const Vec3 sitio = escopeta.position() + escopeta.right() * (m == &a ? 0.45f : -0.45f) + Vec3{0, 1, 0};
-    ejecutar(*m, "tp " + std::to_string(sitio.x) + " " + std::to_string(sitio.y) + " " + std::to_string(sitio.z));
+    ejecutar(*m, "teleport " + std::to_string(sitio.x) + " " + std::to_string(sitio.y) + " " + std::to_string(sitio.z));
   }
   pares.correr(30);
   a.world.service<Input>().pressButton("Equipar", "prueba");
@@ -157,7 +160,7 @@ TEST_F(ArmasRed, APickUpASwapAndADropAreSeenOnEveryPeer) {
   MundoMenu& a = pares[1];
   const std::uint32_t idA = local(a).netId();
   const Vec3 sitio = delMapa(a, "uzi").transform().position() + Vec3{0, 1, 0};
-  ejecutar(a, "tp " + std::to_string(sitio.x) + " " + std::to_string(sitio.y) + " " + std::to_string(sitio.z));
+  ejecutar(a, "teleport " + std::to_string(sitio.x) + " " + std::to_string(sitio.y) + " " + std::to_string(sitio.z));
   pares.correr(30);
   mantener(a, "Equipar", 2);
   auto enManos = [&](MundoMenu& m, nombreArma tipo) {
