@@ -33,6 +33,7 @@ public:
   void OnDestroy() override;
   void OnServerConnect(NetworkConnection conn) override;
   void OnClientDisconnect(net::NetError error) override;
+  void OnClientConnect() override;
 
   // Menu buttons and the console.
   void StartHostGame();
@@ -84,6 +85,7 @@ public:
   std::vector<std::string> mapas;  // sprite per map, by the map button's sibling index
   std::string sinMapa;             // sprite shown with no map selected
   bool cargandoPartida = false;    // the countdown runs: map choice and remote joins refused
+  bool conectadoAlServidor = false;  // this client got through to a host since its last join
   bool puedePrecionarBotonCancelar = true;
   Ref<GameObject> jugadorAnterior;  // the player the spectator view watches
   bool finJuego = false;            // the match has ended for this peer
@@ -92,6 +94,16 @@ public:
   std::vector<Ref<GameObject>> listaPartidasEncontradas;
   Template partidaEncontrada;  // a found-match button
 
+  // The "alert" popup's text for each cause of a lost or refused connection.
+  static constexpr const char* kAlertaSinRed = "Sin red local: conéctate a una red para jugar con otros.";
+  static constexpr const char* kAlertaNadie = "Nadie responde en esa dirección.";
+  static constexpr const char* kAlertaEnUso = "No se pudo crear la partida: la dirección ya está en uso.";
+  static constexpr const char* kAlertaPerdido = "Se perdió la conexión con el anfitrión.";
+  static constexpr const char* kAlertaCerrada = "El anfitrión cerró la conexión.";
+  static constexpr const char* kAlertaRechazada = "El anfitrión rechazó la conexión: la partida ya empezó o está llena.";
+  static constexpr const char* kAlertaVersion = "El anfitrión usa otra versión del juego.";
+  static const char* causaDesconexion(net::NetError error, bool estabaConectado);
+
 private:
   std::optional<std::string> ObtenerIpLocal();
   Routine IniciarComoHost(float tiempo);
@@ -99,9 +111,10 @@ private:
   Routine DesactivarMasterCanvas(float tiempo);
   Routine EsperarAparicionJugador();
   void PopUpNoConectadoNingunaRed();
-  void ErrorConexion();
+  void ErrorConexion(std::string causa);
   void olvidarErrorAnterior();
   void MostrarPopUpDesconectado();
+  std::string causaAlerta_;
   void PresionoCancelar();
   void ClienteConectado();
   void EnviarIp();
@@ -125,9 +138,9 @@ private:
   void mostrarCursor(bool visible) const;
   void quitarLucesYPostProceso();
 
-  // Calls into parts that later bring their own components (ads, movement, damage indicator,
+  // Calls into parts that later bring their own components (movement, damage indicator,
   // discovery); each does nothing until its component exists.
-  void mostrarAnuncio() {}
+  void mostrarAnuncio();
   void asignarPuedeVolar(bool estado);
   void asignarIndicadorDaño() {}
 

@@ -68,6 +68,7 @@ void InputBridge::feed(const InputEvent& e, bool captured) {
       }
       if (mouseKeys_.erase(e.button)) input_.keyUp(mouseKey(e.button));
       break;
+    case T::MouseWheel: input_.mouseWheel(e.delta.y); break;
     case T::KeyDown:
       if (!e.repeat) input_.keyDown(e.key);
       break;
