@@ -4,6 +4,7 @@
 #include "platform/core/world.hpp"
 #include "platform/net/network_identity.hpp"
 #include "platform/net/network_system.hpp"
+#include "weapons/PoolManager.hpp"
 
 namespace rf {
 
@@ -42,7 +43,8 @@ void SincronizarDatosPartida::RpcEnviarModoJuegoAClientes(std::int32_t modo) {
       world().log().info("recivi modo juego desde servidor:  -" + std::to_string(modo));
     }
   }
-  iniciarPool();
+  // Every peer, the host too, builds its pool here, two seconds before the map loads.
+  if (PoolManager* pool = PoolManager::De(world())) pool->InitPoolManager();
 }
 
 }  // namespace rf

@@ -22,10 +22,6 @@ public:
   void RpcEnviarModoJuegoAClientes(std::int32_t modo);
 
   Ref<ControladorPartidaGlobal> partidaGlobal;
-
-private:
-  // The object pool is built on this message, once the pool exists.
-  void iniciarPool() {}
 };
 
 }  // namespace rf

@@ -3,8 +3,10 @@
 #include "match/comandosPartida.hpp"
 #include "platform/console/console.hpp"
 #include "platform/core/world.hpp"
+#include "player/SincronizarGiro.hpp"
 #include "player/VidaJugador.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 namespace rf {
@@ -25,6 +27,17 @@ std::uint32_t netIdArgumento(const ConsoleArgs& a, std::size_t i) {
   return static_cast<std::uint32_t>(n);
 }
 
+// " pitch=P yaw=Y" of the player's view as this peer shows it; empty without the look relay.
+std::string vistaDe(const VidaJugador& vida) {
+  const SincronizarGiro* giro = vida.getComponent<SincronizarGiro>();
+  if (!giro) return {};
+  Vec2 v = giro->vista();
+  if (std::abs(v.x) < 0.05f) v.x = 0;  // no "-0.0"
+  char texto[64];
+  std::snprintf(texto, sizeof texto, " pitch=%.1f yaw=%.1f", v.x, v.y);
+  return texto;
+}
+
 }  // namespace
 
 std::string lineaEstadoJugador(const VidaJugador& vida) {
@@ -32,7 +45,7 @@ std::string lineaEstadoJugador(const VidaJugador& vida) {
   char pos[96];
   std::snprintf(pos, sizeof pos, "(%.1f, %.1f, %.1f)", p.x, p.y, p.z);
   return "status: player " + std::to_string(vida.netId()) + " health=" + std::to_string(vida.SaludActual()) +
-         " pos=" + pos + " state=" + vida.estado();
+         " pos=" + pos + " state=" + vida.estado() + vistaDe(vida);
 }
 
 void registrarComandosJugador(World& world) {

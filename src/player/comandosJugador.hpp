@@ -11,7 +11,7 @@ class World;
 
 void registrarComandosJugador(World& world);
 
-// "status: player 3 health=100 pos=(1.0, 2.0, 3.0) state=alive"
+// "status: player 3 health=100 pos=(1.0, 2.0, 3.0) state=alive pitch=-10.0 yaw=90.0"
 std::string lineaEstadoJugador(const VidaJugador& vida);
 
 }  // namespace rf

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <future>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -35,10 +40,52 @@ protected:
     return p.string();
   }
   // Starts the program headless and fast with its own preferences folder; output in a pipe.
-  FILE* lanzar(const std::string& args, const std::string& nombre) {
-    const std::string cmd = "timeout 120 '" + std::string(REFRIEGA_BINARY) + "' --headless --fast --prefs '" +
+  // `prefijo` runs it through another command (a network namespace, say).
+  FILE* lanzar(const std::string& args, const std::string& nombre, const std::string& prefijo = "") {
+    const std::string cmd = prefijo + "timeout 120 '" + std::string(REFRIEGA_BINARY) + "' --headless --fast --prefs '" +
                             (dir_ / nombre).string() + "' " + args + " < /dev/null 2>&1";
     return ::popen(cmd.c_str(), "r");
+  }
+  // As lanzar(), with the process id, for signals; the program itself is the child (no
+  // `timeout` between: it would pass each signal on twice).
+  struct Proceso {
+    pid_t pid = -1;
+    FILE* salida = nullptr;
+  };
+  Proceso lanzarProceso(const std::string& args, const std::string& nombre) {
+    const std::string cmd = "exec '" + std::string(REFRIEGA_BINARY) + "' --headless --fast --prefs '" +
+                            (dir_ / nombre).string() + "' " + args + " < /dev/null 2>&1";
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[1], 1);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    return {pid, ::fdopen(fds[0], "r")};
+  }
+  // Reads the output to its end and waits for the exit; after two minutes the process is killed.
+  static int terminarProceso(Proceso& p, std::string& salida) {
+    const int fd = ::fileno(p.salida);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+      pollfd pf{fd, POLLIN, 0};
+      if (::poll(&pf, 1, 100) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        salida.append(buf, static_cast<std::size_t>(n));
+      }
+      if (std::chrono::steady_clock::now() > limite) ::kill(p.pid, SIGKILL);
+    }
+    std::fclose(p.salida);
+    int st = 0;
+    ::waitpid(p.pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   }
   // Reads until `texto` shows up (true) or the output ends.
   static bool leerHasta(FILE* p, const std::string& texto, std::string& salida) {
@@ -50,6 +97,15 @@ protected:
     return false;
   }
   static int terminar(FILE* p, std::string& salida) { return testing_support::finishCommand(p, salida); }
+  // Reads every pipe at once to its end: a program whose output waits unread could stall.
+  static std::vector<int> terminarTodos(const std::vector<std::pair<FILE*, std::string*>>& procesos) {
+    std::vector<std::future<int>> fin;
+    for (auto [p, salida] : procesos)
+      fin.push_back(std::async(std::launch::async, [p, salida] { return terminar(p, *salida); }));
+    std::vector<int> estados;
+    for (auto& f : fin) estados.push_back(f.get());
+    return estados;
+  }
   static bool imprimio(const std::string& salida, int peer, const std::string& texto) {
     const std::regex re("^\\[peer " + std::to_string(peer) + " t=[0-9.]+\\] " + texto + "$");
     std::istringstream in(salida);

@@ -166,6 +166,83 @@ TEST_F(SalaEspera, WithoutALocalPlayerThePanelShowsButNeverCounts) {
   EXPECT_FALSE(visible("temporizador"));
 }
 
+// Leaving in the middle of the count, then hosting again: the new room takes a map and mode of
+// its own, not the ones the abandoned countdown had locked.
+TEST_F(SalaEspera, LeavingDuringTheCountdownUnlocksTheNextRoom) {
+  red->AsignarEscenaSeleccionada("BattleRoyale");
+  red->CambiarEscena();
+  m.run(80);
+  ASSERT_TRUE(red->cargandoPartida);
+  red->Desconectar();
+  ASSERT_TRUE(m.runUntil([&] { return m.world.activeSceneName() == "menu"; }, 3));
+  EXPECT_FALSE(red->cargandoPartida);
+
+  red->StartHostGameAlone();
+  EXPECT_EQ(red->escenaSeleccionada, "");
+  ASSERT_TRUE(m.runUntil([&] { return m.world.activeSceneName() == "salaEspera" && red->jugador; }, 3));
+  EXPECT_NE(partida->modoJuego, modosJuego::BattleRoyale);
+  EXPECT_TRUE(usables());
+  red->AsignarEscenaSeleccionada("hangar");
+  EXPECT_EQ(red->escenaSeleccionada, "hangar");
+}
+
+// A connection error schedules its popup and the clearing of the local player a second later;
+// a room joined within that second keeps its player and shows no stale popup.
+TEST(ErrorDeConexion, ARoomJoinedBeforeTheAlertKeepsItsPlayer) {
+  MundoMenu m;
+  auto* red = m.world.findObjectOfType<AdministradorRed>(true);
+  red->OnClientDisconnect(net::NetError::Timeout);
+  m.run(10);
+  red->StartHostGameAlone();
+  ASSERT_TRUE(m.runUntil([&] { return m.world.activeSceneName() == "salaEspera" && red->jugador; }, 3));
+  m.run(120);
+  EXPECT_TRUE(red->jugador);
+  EXPECT_EQ(m.count("popup: alert"), 0);
+
+  // Without a new room the alert comes, once, telling its cause.
+  MundoMenu solo;
+  auto* otra = solo.world.findObjectOfType<AdministradorRed>(true);
+  otra->OnClientDisconnect(net::NetError::Timeout);
+  solo.run(90);
+  EXPECT_EQ(solo.count("popup: alert"), 1);
+}
+
+// The "alert" popup names what went wrong: each way a connection ends has its own text.
+TEST(ErrorDeConexion, TheAlertTellsTheCause) {
+  const struct {
+    bool conectado;
+    net::NetError error;
+    const char* texto;
+  } casos[] = {{false, net::NetError::ConnectFailed, AdministradorRed::kAlertaNadie},
+               {false, net::NetError::HandshakeTimeout, AdministradorRed::kAlertaNadie},
+               {false, net::NetError::Timeout, AdministradorRed::kAlertaNadie},
+               {true, net::NetError::Timeout, AdministradorRed::kAlertaPerdido},
+               {true, net::NetError::ProtocolError, AdministradorRed::kAlertaPerdido},
+               {true, net::NetError::None, AdministradorRed::kAlertaCerrada},
+               {false, net::NetError::Refused, AdministradorRed::kAlertaRechazada},
+               {true, net::NetError::ServerFull, AdministradorRed::kAlertaRechazada},
+               {false, net::NetError::VersionMismatch, AdministradorRed::kAlertaVersion}};
+  MundoMenu m;
+  auto* red = m.world.findObjectOfType<AdministradorRed>(true);
+  Text& mensaje = *m.at("Canvas - MasterCanvas/Popups/alert/Mensaje")->getComponent<Text>();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(net::errorName(c.error)) + (c.conectado ? " after joining" : " while joining"));
+    if (c.conectado) red->OnClientConnect();
+    red->OnClientDisconnect(c.error);
+    m.run(70);
+    EXPECT_EQ(mensaje.text, c.texto);
+  }
+}
+
+TEST(ErrorDeConexion, HostingWithoutANetworkSaysThereIsNone) {
+  MundoMenu m(1, {{"ip", "127.0.0.1"}});
+  m.world.findObjectOfType<AdministradorRed>(true)->StartHostGame();
+  m.run(2);
+  EXPECT_EQ(m.count("popup: alert"), 1);
+  EXPECT_EQ(m.at("Canvas - MasterCanvas/Popups/alert/Mensaje")->getComponent<Text>()->text,
+            AdministradorRed::kAlertaSinRed);
+}
+
 TEST_F(SalaEspera, ActivarCanvasShowsOneControlCanvasByName) {
   struct Caso {
     std::optional<std::string_view> nombre;

@@ -15,6 +15,8 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/ui_service.hpp"
 #include "player/ControladorJugador.hpp"
+#include "player/SincronizarGiro.hpp"
+#include "player/Vista.hpp"
 #include "player/VidaJugador.hpp"
 
 #include <limits>
@@ -108,10 +110,27 @@ TEST_F(JugadoresRed, AHurtReachesTheVictimOnceEverywhereAndADeathWalksItBackHidd
   ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }); }));
   pares.hasta([] { return false; }, 30);  // nothing more arrives
   EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }));
+
   EXPECT_TRUE(enTodos(idA, [](VidaJugador& v) { return v.SaludActual() == 100; }));
   EXPECT_EQ(local(b).netIdEmisor, idA);
   // The others colour its body by its band (70 is still good).
   EXPECT_EQ(copia(a, idB).cuerpo->sharedMaterial()->name(), "jugadorSaludBuena");
+
+  // Two hits on the owner a frame apart: the echo of 60 comes back when it is at 50 already,
+  // and must not lift it, even for a frame.
+  local(b).RecivirDañoLocal(kSinJugador, 10);
+  pares.correr(1);
+  local(b).RecivirDañoLocal(kSinJugador, 10);
+  ASSERT_EQ(local(b).SaludActual(), 50);
+  bool subio = false;
+  pares.hasta([&] {  // a second of frames: both echoes are back well within it
+    subio = subio || local(b).SaludActual() != 50;
+    return false;
+  }, 60);
+  EXPECT_FALSE(subio);
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 50; }));
+  local(b).SaludActual(70);
+  ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }); }));
 
   const int llegadasB = b.count("rutina transportar");
   ASSERT_TRUE(a.world.service<Console>().execute("hurt " + std::to_string(idB) + " 80"));
@@ -194,6 +213,80 @@ TEST_F(JugadoresRed, InABattleRoyaleEveryoneDropsAndADeathIsFinal) {
   EXPECT_EQ(local(b).SaludActual(), 0);
 }
 
+// Where a client looks reaches the host and the other client within a fraction of a second,
+// camera and body alike; the aim cheat turns a view the same way.
+TEST_F(JugadoresRed, AClientsTurnIsSeenEverywhereAndTheAimCheatFacesABody) {
+  partida("127.0.0.131", "hangar");
+  MundoMenu& a = pares[1];
+  const std::uint32_t idA = local(a).netId();
+  auto giro = [&](MundoMenu& m) { return copia(m, idA).gameObject().getComponent<SincronizarGiro>(); };
+  Vista& vista = *red(a).jugador->transform().find("root")->gameObject().getComponent<Vista>();
+  // Seen as the owner shows it: pitch and yaw within a degree.
+  auto igual = [&](MundoMenu& m) {
+    const Vec2 propia = giro(a)->vista(), vista = giro(m)->vista();
+    return std::abs(math::deltaAngle(propia.x, vista.x)) < 1 && std::abs(math::deltaAngle(propia.y, vista.y)) < 1;
+  };
+
+  ASSERT_TRUE(a.world.service<Console>().execute("look 300 120"));
+  pares.correr(3);
+  const Vec2 objetivo = giro(a)->vista();
+  EXPECT_GT(std::abs(math::deltaAngle(0, objetivo.y)), 20) << "the client did not turn";
+  EXPECT_LT(objetivo.x, -10) << "dragged up: looks up";
+  const int cuadros = [&] {
+    for (int i = 0; i < 60; ++i) {
+      if (igual(pares[0]) && igual(pares[2])) return i;
+      pares.correr(1);
+    }
+    return 60;
+  }();
+  EXPECT_LT(cuadros, 30) << "not within half a second";
+  // The body turns with the camera's heading only.
+  Transform& cuerpo = *copia(pares[2], idA).transform().find("cuerpo");
+  EXPECT_NEAR(math::deltaAngle(cuerpo.eulerAngles().y, giro(a)->vista().y), 0, 1);
+  EXPECT_NEAR(math::deltaAngle(cuerpo.eulerAngles().x, 0), 0, 0.01f);
+
+  // The aim cheat turns the client's view (relayed as a drag) to face another player's body.
+  const std::uint32_t idB = local(pares[2]).netId();
+  ASSERT_TRUE(a.world.service<Console>().execute("aim " + std::to_string(idB)));
+  pares.correr(20);
+  const Transform& camaraA = *red(a).jugador->transform().find("root/camara");
+  const Vec3 haciaB = red(pares[2]).jugador->transform().find("cuerpo")->position() - camaraA.position();
+  EXPECT_LT(math::angle(camaraA.forward(), haciaB), 1.0f);
+  EXPECT_NEAR(vista.rotacionActualY, vista.yRot, 0.5f);
+  ASSERT_TRUE(hasta([&] { return igual(pares[0]) && igual(pares[2]); }));
+
+}
+
+// A device joins the waiting room after a player has turned: it sees that player's view at once.
+TEST_F(JugadoresRed, ALateJoinerSeesTheCurrentView) {
+  const std::string ip = "127.0.0.132";
+  MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
+  MundoMenu& a = pares.nuevo(ip, {{"cheats", "1"}});
+  red(host).StartHostGame();
+  ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
+  red(a).JoinGame(ip);
+  ASSERT_TRUE(hasta([&] { return red(a).jugador && host.world.findGameObjectsWithTag("jugador").size() == 2; }));
+  Vista& vista = *red(a).jugador->transform().find("root")->gameObject().getComponent<Vista>();
+  vista.yRot = 200;
+  vista.xRot = 30;
+  pares.correr(30);
+  const std::uint32_t idA = local(a).netId();
+
+  MundoMenu& tarde = pares.nuevo(ip);
+  red(tarde).JoinGame(ip);
+  ASSERT_TRUE(hasta([&] { return tarde.world.findGameObjectsWithTag("jugador").size() == 3 && red(tarde).jugador; }));
+  const auto ve = [&] {
+    const Vec2 v = copia(tarde, idA).gameObject().getComponent<SincronizarGiro>()->vista();
+    return std::abs(math::deltaAngle(v.x, 30)) < 1 && std::abs(math::deltaAngle(v.y, 200)) < 1;
+  };
+  int cuadros = 0;
+  while (!ve() && cuadros < 120) {
+    pares.correr(1);
+    ++cuadros;
+  }
+  EXPECT_LT(cuadros, 30) << "the late joiner did not see the current view within half a second";
+}
+
 // A modified client on our own net library: its own player object, forged values.
 TEST_F(JugadoresRed, TheHostHoldsAModifiedClientToWhatTheGameAllows) {
   const std::string ip = "127.0.0.86";
@@ -216,9 +309,11 @@ TEST_F(JugadoresRed, TheHostHoldsAModifiedClientToWhatTheGameAllows) {
   }));
   clic(anfitrion, kSala + "lista/mapas/hangar");
   clic(anfitrion, kSala + "Button - iniciarPartida");
+  bool listo = false;  // Ready once: a Ready every frame is a flood the host closes
   ASSERT_TRUE(hasta([&] {
     falso.poll();
-    if (falso.scene() == "hangar") falso.sendReady("hangar"), falso.sendReady("");  // the second: stale, ignored
+    if (falso.scene() == "hangar" && !listo)
+      falso.sendReady("hangar"), falso.sendReady(""), listo = true;  // the second: stale, ignored
     return b.count("rutina transportar") == 1 && anfitrion.count("rutina transportar") == 1;
   }));
   local(b).tiempoInvencible = 0;
@@ -258,12 +353,15 @@ TEST_F(JugadoresRed, TheHostHoldsAModifiedClientToWhatTheGameAllows) {
     falso.poll();
     return copia(anfitrion, yo).SaludActual() == 200 && copia(b, yo).SaludActual() == 200;
   }));
-  // No hit takes more than all of it.
+  // No hit takes more than all of it, and another player takes none beyond what the sender's
+  // weapons do: this one carries none.
   enviar("CmdRecivirDaño", yo, idB, std::int32_t{1'000'000});
   ASSERT_TRUE(hasta([&] {
     falso.poll();
-    return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 100 - 200; });
+    return anfitrion.count("refused: its weapons do at most 0") == 1;
   }));
+  EXPECT_EQ(anfitrion.count("damage of 1000000 from player " + std::to_string(yo) + " to player " + std::to_string(idB) + " held at 200"), 1);
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 100; }));
   EXPECT_FALSE(falso.closed());
 
   // Joining during the match is refused by the host itself, whatever the joiner's own code does.

@@ -33,10 +33,36 @@ TEST_F(ProcesosJugador, AHurtThroughTheHostKillsAndThePlayerComesBack) {
   EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
   EXPECT_TRUE(imprimio(salidaHost, 1, "hurt: 110 from player 2 to player 2")) << salidaHost;
   EXPECT_TRUE(imprimio(salidaHost, 1, "death: player 2")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "status: player 2 health=100 pos=.* state=alive")) << salidaHost;
+  EXPECT_TRUE(imprimio(salidaHost, 1, "status: player 2 health=100 pos=.* state=alive pitch=.*")) << salidaHost;
   EXPECT_TRUE(imprimio(salidaCliente, 1, "death: player 2")) << salidaCliente;
   EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
   EXPECT_FALSE(imprimio(salidaCliente, 1, "waitfor .* timed out .*")) << salidaCliente;
+}
+
+// A client's turn across separate runs: the client drags its view in the map; the host's status
+// shows that player's view turned as the client shows it.
+TEST_F(ProcesosJugador, AClientsTurnReachesTheHost) {
+  const std::string ip = "127.0.0.133";
+  const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
+  const std::string host = guion("host.txt", "host\nwaitfor client ready: connection 1 in salaEspera 60\nclick " + sala +
+                                                 "/lista/mapas/hangar\nclick " + sala +
+                                                 "/Button - iniciarPartida\nwaitfor client ready: connection 1 in hangar 60\n"
+                                                 "wait 3\nstatus\nquit\n");
+  const std::string cliente = guion("cliente.txt", "join " + ip +
+                                                       "\nwaitfor rutina transportar 60\nlook 0 -100\nwait 0.5\n"
+                                                       "status\nwaitfor disconnected from the server 60\nquit\n");
+  FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
+  ASSERT_NE(h, nullptr);
+  std::string salidaHost, salidaCliente;
+  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7910", salidaHost)) << salidaHost;
+  FILE* c = lanzar("--cheats --ip " + ip + " --exec '" + cliente + "'", "cliente");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
+  EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
+  // Dragged down by 100 pixels at the default 0.2 degrees per pixel; the host shows it the same.
+  EXPECT_TRUE(imprimio(salidaCliente, 1, "status: player 2 .* pitch=20.0 yaw=.*")) << salidaCliente;
+  EXPECT_TRUE(imprimio(salidaHost, 1, "status: player 2 .* pitch=20.0 yaw=.*")) << salidaHost;
+  EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
 }
 
 }  // namespace

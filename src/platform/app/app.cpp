@@ -1,7 +1,9 @@
 #include "platform/app/app.hpp"
 
 #include "platform/app/script_runner.hpp"
+#include "platform/app/stop_signals.hpp"
 #include "platform/console/console.hpp"
+#include "platform/core/async_log_sink.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -92,10 +94,15 @@ int runApp(int argc, char** argv, const AppModules& modules) {
   AppOptions options;
   if (auto status = parseOptions(argc, argv, options)) return *status;
 
+  // Taken first and given back last: a signal during the final log drain still counts.
+  StopSignals stopSignals;
+
   ComponentRegistry registry;
   if (modules.registerComponents) modules.registerComponents(registry);
 
-  std::shared_ptr<LogSink> sink = std::make_shared<StdoutSink>();
+  // Each output has its own writer thread: a reader that stops reading standard output neither
+  // blocks a frame nor the log file.
+  std::shared_ptr<LogSink> sink = std::make_shared<AsyncLogSink>(std::make_shared<StdoutSink>(), "standard output");
   if (!options.logFile.empty()) {
     auto file = std::make_shared<FileSink>(options.logFile);
     if (!file->ok()) {
@@ -104,7 +111,7 @@ int runApp(int argc, char** argv, const AppModules& modules) {
     }
     auto tee = std::make_shared<TeeSink>();
     tee->add(sink);
-    tee->add(file);
+    tee->add(std::make_shared<AsyncLogSink>(file, "the log file"));
     sink = tee;
   }
 
@@ -177,6 +184,13 @@ int runApp(int argc, char** argv, const AppModules& modules) {
     bool quit = false;
     for (auto& w : worlds) quit = quit || w->quitRequested();
     if (options.quitAfter && worlds.front()->time().time + 1e-9 >= *options.quitAfter) quit = true;
+    if (const int sig = stopSignals.received()) {
+      // Quitting leaves the match (the peers are told now, not at their timeout) and saves the
+      // preferences, as the console's `quit` does.
+      worlds.front()->log().info(std::string(StopSignals::name(sig)) +
+                                 ": leaving the match and quitting (again to quit at once)");
+      quit = true;
+    }
     if (quit) break;
 
     if (!options.fast) {

@@ -1,13 +1,23 @@
 #include "platform/core/log.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 namespace rf {
 
+// Straight to the descriptor, one write per line: a writer blocked on a full pipe holds no
+// stdio lock that the rest of the process (its exit included) would wait for.
 void StdoutSink::write(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::string buf(line);
+  buf.push_back('\n');
+  for (std::size_t hecho = 0; hecho < buf.size();) {
+    const ssize_t n = ::write(STDOUT_FILENO, buf.data() + hecho, buf.size() - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a closed or broken output loses the line, nothing else
+    hecho += static_cast<std::size_t>(n);
+  }
 }
 
 FileSink::FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}

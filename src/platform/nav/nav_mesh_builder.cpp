@@ -4,6 +4,7 @@
 #include "platform/nav/nav_mesh_builder.hpp"
 
 #include "platform/nav/nav_detour.hpp"
+#include "platform/nav/nav_mesh_file.hpp"
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -11,14 +12,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace rf {
 
 namespace {
 
-constexpr unsigned short kWalkFlag = 1;  // area 0 ("walkable") as a one-bit mask
+constexpr unsigned short kWalkFlag = 1;
+constexpr std::uintmax_t kMaxCacheFileBytes = 512u << 20;  // area 0 ("walkable") as a one-bit mask
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -348,16 +355,97 @@ std::uint64_t navMeshKey(const TriangleMesh& geometry, const NavMeshSettings& s)
   return h;
 }
 
+NavMeshShare& NavMeshShare::process() {
+  static NavMeshShare share;
+  return share;
+}
+
+std::shared_ptr<const NavMesh::Data> NavMeshShare::find(std::uint64_t key) {
+  std::lock_guard lock(mutex_);
+  for (auto& [k, data] : meshes_)
+    if (k == key) return data;
+  return nullptr;
+}
+
+void NavMeshShare::add(std::uint64_t key, std::shared_ptr<const NavMesh::Data> data) {
+  std::lock_guard lock(mutex_);
+  for (auto& [k, d] : meshes_)
+    if (k == key) return;
+  if (meshes_.size() >= kKept) meshes_.erase(meshes_.begin());
+  meshes_.emplace_back(key, std::move(data));
+}
+
+std::string NavMeshCache::fileFor(std::uint64_t key) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.navmesh", static_cast<unsigned long long>(key));
+  return (std::filesystem::path(directory_) / name).string();
+}
+
+std::shared_ptr<const NavMesh::Data> NavMeshCache::readFile(std::uint64_t key) {
+  const std::string path = fileFor(key);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return nullptr;
+  const auto size = std::filesystem::file_size(path, ec);
+  std::ifstream in(path, std::ios::binary);
+  std::string why;
+  NavMeshFileResult r;
+  if (ec || !in) {
+    why = "cannot be read";
+  } else if (size > kMaxCacheFileBytes) {
+    why = "too large";
+  } else {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (!in) why = "cannot be read";
+    else r = readNavMeshFile(bytes, key);
+    if (!r.data && why.empty()) why = r.error;
+  }
+  if (!r.data) problems_.push_back(path + ": " + why + "; rebuilding");
+  return r.data;
+}
+
+void NavMeshCache::writeFile(std::uint64_t key, const NavMesh::Data& data) {
+  const std::string path = fileFor(key);
+  // Written aside and renamed into place, so a reader never sees half a file.
+  const std::string part = path + ".part" + std::to_string(::getpid());
+  std::error_code ec;
+  std::filesystem::create_directories(directory_, ec);
+  const std::string bytes = writeNavMeshFile(data, key);
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) ec = std::make_error_code(std::errc::io_error);
+  }
+  if (!ec) std::filesystem::rename(part, path, ec);
+  if (ec) {
+    std::filesystem::remove(part, ec);
+    problems_.push_back("cannot write " + path);
+  }
+}
+
 NavBuildResult NavMeshCache::get(const TriangleMesh& geometry, const NavMeshSettings& settings) {
+  problems_.clear();
   const std::uint64_t key = navMeshKey(geometry, settings);
   if (auto it = meshes_.find(key); it != meshes_.end()) {
-    lastWasHit_ = true;
+    lastSource_ = Source::World;
     return {it->second, {}};
   }
-  lastWasHit_ = false;
-  NavBuildResult r = buildNavMesh(geometry, settings);
-  if (r.data) meshes_.emplace(key, r.data);
-  return r;
+  std::shared_ptr<const NavMesh::Data> data = share_ ? share_->find(key) : nullptr;
+  lastSource_ = Source::Process;
+  if (!data && !directory_.empty()) {
+    data = readFile(key);
+    lastSource_ = Source::Disk;
+  }
+  if (!data) {
+    lastSource_ = Source::Built;
+    NavBuildResult r = buildNavMesh(geometry, settings);
+    if (!r.data) return r;
+    data = r.data;
+    if (!directory_.empty()) writeFile(key, *data);
+  }
+  if (share_) share_->add(key, data);
+  meshes_.emplace(key, data);
+  return {data, {}};
 }
 
 }  // namespace rf

@@ -16,10 +16,23 @@ std::string vec(const Vec3& v) {
   std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
   return buf;
 }
+const char* sourceNote(NavMeshCache::Source s) {
+  switch (s) {
+    case NavMeshCache::Source::World: return " (reused)";
+    case NavMeshCache::Source::Process: return " (shared)";
+    case NavMeshCache::Source::Disk: return " (from disk)";
+    case NavMeshCache::Source::Built: break;
+  }
+  return "";
+}
 constexpr float kConsoleReach = 10.0f;  // metres searched by `nav` without a distance
 }  // namespace
 
-Navigation::Navigation(World& world) : Service(world) { addConsole(); }
+Navigation::Navigation(World& world) : Service(world) {
+  cache_.setShare(&NavMeshShare::process());
+  cache_.setDirectory(world.setting("nav-cache"));
+  addConsole();
+}
 
 void Navigation::sceneLoaded(const std::string&) { rebuild(); }
 
@@ -41,13 +54,14 @@ bool Navigation::rebuild() {
   if (geometry.indices.empty()) return true;  // nothing to walk on
   NavBuildResult r = cache_.get(geometry, settings);
   cached_ = cache_.lastWasHit();
+  for (const std::string& problem : cache_.lastProblems()) world().log().warning("navigation cache: " + problem);
   if (!r.data) {
     world().log().error("navigation mesh not built: " + r.error);
     return false;
   }
   mesh_ = std::make_shared<NavMesh>(r.data);
   world().log().info("navigation mesh: " + std::to_string(mesh_->polygonCount()) + " polygons in " +
-                     std::to_string(mesh_->tileCount()) + " tiles" + (cached_ ? " (reused)" : ""));
+                     std::to_string(mesh_->tileCount()) + " tiles" + sourceNote(cache_.lastSource()));
   return true;
 }
 
@@ -66,6 +80,17 @@ NavPath Navigation::calculatePath(const Vec3& from, const Vec3& to, NavAreaMask 
 }
 
 void Navigation::addConsole() {
+  world().service<Console>().add(
+      {"navmesh", "navmesh", "prints the navigation mesh, where it came from and the folder keeping it", 0, 0, false,
+       [this](const ConsoleArgs&) {
+         static constexpr const char* kSources[] = {"built", "reused", "shared", "disk"};
+         const std::string folder = cache_.directory().empty() ? "none" : cache_.directory();
+         world().service<Console>().print(
+             "navmesh: polygons=" + std::to_string(mesh_ ? mesh_->polygonCount() : 0) +
+             " tiles=" + std::to_string(mesh_ ? mesh_->tileCount() : 0) +
+             " source=" + (mesh_ ? kSources[static_cast<int>(cache_.lastSource())] : "none") +
+             " kept=" + std::to_string(cache_.size()) + " folder=" + folder);
+       }});
   world().service<Console>().add(
       {"nav", "nav X Y Z [DISTANCE]", "prints the walkable point nearest to a position (within 10 m by default)", 3,
        4, false, [this](const ConsoleArgs& a) {

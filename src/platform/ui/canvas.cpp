@@ -5,12 +5,13 @@
 #include "platform/ui/screen_size.hpp"
 #include "platform/ui/ui_service.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rf {
 
 std::span<const char* const> enumNames(CanvasScaleMode) {
-  static const char* const names[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
+  static const char* const names[] = {"ConstantPixelSize", "ScaleWithScreenSize", "Expand"};
   return names;
 }
 
@@ -43,6 +44,9 @@ float Canvas::scaleFactor() const {
   // halfway, rather than favouring the larger ratio.
   const float byWidth = std::log2(static_cast<float>(s.width) / referenceResolution.x);
   const float byHeight = std::log2(static_cast<float>(s.height) / referenceResolution.y);
+  // The canvas grows on the longer side only: a layout authored for the reference fits from 4:3
+  // to 21:9 without moving anything.
+  if (scaleMode == CanvasScaleMode::Expand) return std::exp2(std::min(byWidth, byHeight));
   const float m = math::clamp01(matchWidthOrHeight);
   return std::exp2(byWidth + (byHeight - byWidth) * m);
 }

@@ -1,7 +1,8 @@
 // A screen-space canvas: the root of a tree of UI objects, drawn over the 3D view and scaled to
 // the screen. A phone layout is authored at `referenceResolution`; on another screen the canvas
-// scales by the screen's width, its height, or a blend of both (`matchWidthOrHeight`), and
-// anchors place each object relative to the canvas edges. A canvas inside another canvas is an
+// scales by the screen's width, its height, or a blend of both (`matchWidthOrHeight`), or, in
+// Expand mode, by whichever keeps the whole reference rectangle on the screen at any aspect
+// ratio; anchors place each object relative to the canvas edges. A canvas inside another canvas is an
 // ordinary part of it (it can hide its subtree by being disabled; it has no order of its own).
 #pragma once
 
@@ -11,7 +12,7 @@
 
 namespace rf {
 
-enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize, Expand };
 std::span<const char* const> enumNames(CanvasScaleMode);
 
 class Canvas : public Component {

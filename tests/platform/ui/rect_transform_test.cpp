@@ -50,6 +50,24 @@ TEST(CanvasScale, ConstantPixelSizeIgnoresTheScreen) {
   expectVec(t.get<Canvas>("C").size(), {640, 360});
 }
 
+// Expand keeps the whole reference rectangle on screen: the canvas is never narrower than 1920
+// nor lower than 1080 units, whatever the aspect ratio.
+TEST(CanvasScale, ExpandFitsTheReferenceOnEveryAspectRatio) {
+  const struct {
+    const char* screen;
+    Vec2 size;
+  } casos[] = {{"800x600", {1920, 1440}}, {"1920x1080", {1920, 1080}}, {"2560x1080", {2560, 1080}},
+               {"1080x2400", {1920, 4266.667f}}, {"3840x2160", {1920, 1080}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.screen);
+    UiTestWorld t(c.screen);
+    ASSERT_TRUE(t.load(canvas("C", "", 0, ", \"scaleMode\": \"Expand\", \"matchWidthOrHeight\": 1")));
+    const Vec2 s = t.get<Canvas>("C").size();
+    EXPECT_NEAR(s.x, c.size.x, 0.05f);
+    EXPECT_NEAR(s.y, c.size.y, 0.05f);
+  }
+}
+
 // A corner-anchored control keeps its distance to its corner on any screen, in canvas units.
 TEST(RectLayout, AnchoredToACornerAdaptsToTheScreen) {
   const std::string control =
