@@ -24,6 +24,7 @@
 #include "platform/ui/ui_call.hpp"
 #include "platform/ui/ui_views.hpp"
 #include "player/ControladorJugador.hpp"
+#include "ui/AdministradorAnuncios.hpp"
 #include "ui/horizontalSelector.hpp"
 
 #include <algorithm>
@@ -63,12 +64,14 @@ void AdministradorRed::describe(TypeBuilder<AdministradorRed>& b) {
       .field("mapas", &AdministradorRed::mapas)
       .field("sinMapa", &AdministradorRed::sinMapa)
       .field("puedePrecionarBotonCancelar", &AdministradorRed::puedePrecionarBotonCancelar)
-      .field("contenedorPartidasEncontradas", &AdministradorRed::contenedorPartidasEncontradas);
+      .field("contenedorPartidasEncontradas", &AdministradorRed::contenedorPartidasEncontradas)
+      .field("partidaEncontrada", &AdministradorRed::partidaEncontrada);
   uiMethod(b, "StartHostGame", &AdministradorRed::StartHostGame);
   uiMethod(b, "StartHostGameAlone", &AdministradorRed::StartHostGameAlone);
   uiMethod(b, "Unirme", &AdministradorRed::Unirme);
   uiMethod(b, "JoinGame", &AdministradorRed::JoinGame);
   uiMethod(b, "Desconectar", &AdministradorRed::Desconectar);
+  uiMethod(b, "VolverASalaEspera", &AdministradorRed::VolverASalaEspera);
   uiMethod(b, "AsignarEscenaSeleccionada", &AdministradorRed::AsignarEscenaSeleccionada);
   uiMethod(b, "CambiarEscena", &AdministradorRed::CambiarEscena);
   uiMethod(b, "PermitirPrecionarBotonCancelar", &AdministradorRed::PermitirPrecionarBotonCancelar);
@@ -238,6 +241,11 @@ void AdministradorRed::Desconectar() {
   DejarDeEnviarIpServidor();
 }
 
+void AdministradorRed::VolverASalaEspera() {
+  if (!system().isServer() || world().activeSceneName() == kSalaEspera || world().activeSceneName() == kMenu) return;
+  serverChangeScene(kSalaEspera);
+}
+
 void AdministradorRed::PopUpNoConectadoNingunaRed() { world().service<UiViews>().showPopup("alert", kAlertaSinRed); }
 
 // --- map choice and countdown ---
@@ -378,6 +386,10 @@ void AdministradorRed::ErrorConexion(std::string causa) {
   Invoke(&AdministradorRed::MostrarPopUpDesconectado, 1);
   DejarDeEnviarIpServidor();
   mostrarAnuncio();
+}
+
+void AdministradorRed::mostrarAnuncio() {
+  if (auto* anuncios = world().findObjectOfType<AdministradorAnuncios>(true)) anuncios->ShowAd();
 }
 
 void AdministradorRed::MostrarPopUpDesconectado() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/event.hpp"
+#include "platform/core/field_codec.hpp"
 #include "platform/net/network_manager.hpp"
 
 #include <deque>
@@ -40,6 +41,9 @@ public:
   void Unirme();
   void JoinGame(const std::string& ip);
   void Desconectar();
+  // The host, once a match is over (or to stop it): every peer back to the waiting room, for
+  // another match with the same players.
+  void VolverASalaEspera();
   void AsignarEscenaSeleccionada(const std::string& nombreEscena);
   void CambiarEscena();
   // The control canvas for walking (nullopt), "Carro" or "Helicoptero"; any other name changes nothing.
@@ -51,6 +55,15 @@ public:
   // The local player object has started: it becomes `jugador`, with its view camera, weapon
   // camera and listener.
   void AsignarJugadorLocal(GameObject& jugadorLocal);
+
+  // LAN discovery and the found-match list (the search view's container starts and stops it).
+  void BuscarPartida();
+  void DetenerBusquedaPartida();
+  // A host was heard: refreshes its button or adds one.
+  void OnReceivedBroadcast(const std::string& ip, const std::string& data);
+  // A button whose host fell silent leaves the list.
+  void QuitarPartidaEncontrada(GameObject& boton);
+  std::vector<GameObject*> ListaJugadores() const;
 
   Ref<ControladorPartidaGlobal> partidaGlobal;
   Ref<GameObject> camaraPrincipal;  // the menu camera, with an audio listener
@@ -79,6 +92,7 @@ public:
   Ref<NetworkDiscovery> discovery;  // LAN discovery, when the scene has it
   Ref<GameObject> contenedorPartidasEncontradas;
   std::vector<Ref<GameObject>> listaPartidasEncontradas;
+  Template partidaEncontrada;  // a found-match button
 
   // The "alert" popup's text for each cause of a lost or refused connection.
   static constexpr const char* kAlertaSinRed = "Sin red local: conéctate a una red para jugar con otros.";
@@ -104,6 +118,7 @@ private:
   void PresionoCancelar();
   void ClienteConectado();
   void EnviarIp();
+  void RecibirIp();
   void DejarDeEnviarIpServidor();
   void AlCargarEscena(const std::string& escena);
   void PrepararSalaEspera();
@@ -123,9 +138,9 @@ private:
   void mostrarCursor(bool visible) const;
   void quitarLucesYPostProceso();
 
-  // Calls into parts that later bring their own components (ads, movement, damage indicator,
+  // Calls into parts that later bring their own components (movement, damage indicator,
   // discovery); each does nothing until its component exists.
-  void mostrarAnuncio() {}
+  void mostrarAnuncio();
   void asignarPuedeVolar(bool estado);
   void asignarIndicadorDaño() {}
 

@@ -1,6 +1,7 @@
 #include "player/VidaJugador.hpp"
 
 #include "match/AdministradorRed.hpp"
+#include "match/Estadisticas.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
@@ -15,6 +16,8 @@
 #include "platform/ui/image.hpp"
 #include "player/CameraMovement.hpp"
 #include "player/ControladorJugador.hpp"
+#include "ui/Perzonalizacion.hpp"
+#include "weapons/ControladorArmas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -211,6 +214,22 @@ void VidaJugador::CmdRecivirDaño(std::uint32_t emisor, std::uint32_t receptor, 
                                                     std::to_string(kDañoMaximoPorGolpe));
     daño = kDañoMaximoPorGolpe;
   }
+  // A client may hurt itself crediting anyone (a car, an agent); another player only in its own
+  // name and no more than one ray of a weapon it carries does. The host is trusted.
+  if (!isLocalPlayer() && receptor != netId()) {
+    if (emisor != netId()) {
+      refuseCommand("damage in another's name", "damage of " + std::to_string(daño) + de + " refused: it names player " +
+                                                    std::to_string(emisor) + " as the shooter");
+      return;
+    }
+    const auto* armas = getComponent<ControladorArmas>();
+    const std::int32_t maximo = armas ? armas->DañoMaximoPorRayo() : 0;
+    if (daño > maximo) {
+      refuseCommand("damage above its weapons'", "damage of " + std::to_string(daño) + de +
+                                                     " refused: its weapons do at most " + std::to_string(maximo));
+      return;
+    }
+  }
   clientCall(&VidaJugador::RpcRecivirDaño, emisor, receptor, daño);
 }
 
@@ -391,6 +410,15 @@ void VidaJugador::Morir() {
   if (administradorRed) administradorRed->asignarJugadoresExceptoDuenio();
 }
 
+// The scoreboard counts on every peer; the death and its killer travel through this object.
+void VidaJugador::incrementarMuertes() {
+  if (Estadisticas* e = getComponent<Estadisticas>()) e->command(&Estadisticas::CmdIncrementarMuertes);
+}
+
+void VidaJugador::detectarJugadorAbatio(std::uint32_t netIdAbatidor) {
+  if (Estadisticas* e = getComponent<Estadisticas>()) e->command(&Estadisticas::CmdDetectarJugadorAbatio, netIdAbatidor);
+}
+
 void VidaJugador::Reaparecer() {
   quitarInvisibilidad();
   SaludActual(saludInicial);
@@ -539,6 +567,18 @@ void VidaJugador::EquiparArmaInicial() {
   if (!partidaGlobal || !ConservaArmasAlMorir(partidaGlobal->modoJuego)) equiparArmaInicialArmas();
 }
 
+void VidaJugador::soltarArmas() {
+  if (auto* armas = getComponent<ControladorArmas>()) armas->SoltarArmas();
+}
+
+void VidaJugador::equiparArmaInicialArmas() {
+  if (auto* armas = getComponent<ControladorArmas>()) armas->EquiparArmaInicial();
+}
+
+void VidaJugador::activarPosicionArma(bool activa) {
+  if (Transform* montura = transform().find("root/camara/HombroDerecho/PosicionArma")) montura->gameObject().setActive(activa);
+}
+
 void VidaJugador::FinPartida() {
   if (esBattleRoyale()) return;
   TerminarTransporte();
@@ -558,6 +598,11 @@ void VidaJugador::AsignarRostro() {
 }
 
 void VidaJugador::CmdAsignarRostro(std::int32_t nRostro) { clientCall(&VidaJugador::RpcAsignarRostro, nRostro); }
+
+std::vector<std::string> VidaJugador::rostros() const {
+  const auto* p = world().findObjectOfType<Perzonalizacion>(true);
+  return p ? p->Rostros : std::vector<std::string>{};
+}
 
 void VidaJugador::RpcAsignarRostro(std::int32_t nRostro) {
   const std::vector<std::string> lista = rostros();

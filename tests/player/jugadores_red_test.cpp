@@ -353,12 +353,15 @@ TEST_F(JugadoresRed, TheHostHoldsAModifiedClientToWhatTheGameAllows) {
     falso.poll();
     return copia(anfitrion, yo).SaludActual() == 200 && copia(b, yo).SaludActual() == 200;
   }));
-  // No hit takes more than all of it.
+  // No hit takes more than all of it, and another player takes none beyond what the sender's
+  // weapons do: this one carries none.
   enviar("CmdRecivirDaño", yo, idB, std::int32_t{1'000'000});
   ASSERT_TRUE(hasta([&] {
     falso.poll();
-    return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 100 - 200; });
+    return anfitrion.count("refused: its weapons do at most 0") == 1;
   }));
+  EXPECT_EQ(anfitrion.count("damage of 1000000 from player " + std::to_string(yo) + " to player " + std::to_string(idB) + " held at 200"), 1);
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 100; }));
   EXPECT_FALSE(falso.closed());
 
   // Joining during the match is refused by the host itself, whatever the joiner's own code does.

@@ -20,6 +20,8 @@ class Mira : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(p.entrarMapa("hangar"));
+    // The starting weapon picks its own style when it comes to hand: after that, the test's.
+    ASSERT_TRUE(p.runUntil([&] { return p.count(" equips ") > 0; }, 10));
     mira = Crosshair::Instance(p.world).get();
     ASSERT_NE(mira, nullptr);
     ASSERT_TRUE(mira->isActiveAndEnabled());
@@ -109,11 +111,15 @@ TEST_F(Mira, TheRayReportsTargetsOnTheirLayerAndNothingForEmptySpace) {
   eventoObjetivoDetectado(p.world).subscribe([&](bool o) { informe = o; });
   Vista& vista = *p.jugador().transform().find("root")->gameObject().getComponent<Vista>();
   Transform& camara = *p.jugador().transform().find("root/camara");
-  GameObject* caja = p.world.createGameObject("cajaObjetivo");
-  caja->addComponent<BoxCollider>()->size = {1, 1, 0.2f};
+  GameObject* caja = nullptr;
+  // A fresh box each time, made where it stands: a collider moved after it joined the physics
+  // world is not what this test is about.
   const auto delante = [&](int capa, float distancia) {
+    if (caja) p.world.destroyImmediate(caja);
+    caja = p.world.createGameObject("cajaObjetivo");
     caja->setLayer(capa);
     caja->transform().setPositionAndRotation(camara.position() + camara.forward() * distancia, camara.rotation());
+    caja->addComponent<BoxCollider>()->size = {1, 1, 0.2f};
   };
   const Color normal = mira->estiloActual()->defaultColors.at(0);
   const struct {

@@ -79,6 +79,9 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   cli.add_option("--screenshot-after", shot, "write a PNG of the window after SECONDS: SECONDS FILE")
       ->expected(2)
       ->check([](const std::string&) { return std::string(); });
+  std::string adsFail;
+  cli.add_option("--ads-fail", adsFail, "make the advertising provider fail to init, load or show")
+      ->check(CLI::IsMember({"init", "load", "show"}));
   std::string navCache = REFRIEGA_DEFAULT_NAV_CACHE;
   cli.add_option("--nav-cache", navCache, "folder keeping built navigation meshes between runs (\"none\": no folder)");
   std::string bindings;
@@ -116,6 +119,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   put("net-jitter", netJitter);
   put("net-dup", netDup);
   put("bindings", bindings);
+  put("ads-fail", adsFail);
   if (navCache != "none") put("nav-cache", navCache);
   if (cheats) o.settings["cheats"] = "1";
   return std::nullopt;

@@ -135,6 +135,8 @@ void Input::keyUp(std::string_view key) {
   feed({Fed::KeyStick, 0, {0, 0}, keyName(key), {}});
 }
 
+void Input::mouseWheel(float notches) { feed({Fed::Wheel, 0, {0, notches}, {}, {}}); }
+
 void Input::lookDrag(Vec2 delta) { feed({Fed::Look, 0, delta, {}, {}}); }
 
 void Input::setStick(Vec2 axes) { feed({Fed::ConsoleStick, 0, axes, {}, {}}); }
@@ -275,6 +277,7 @@ void Input::driveJoysticks() {
 void Input::input() {
   inInputStage_ = true;
   lookDelta_ = {0, 0};
+  scrollDelta_ = 0;
   std::erase_if(touches_, over);
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
@@ -308,6 +311,7 @@ void Input::input() {
         if (!primary_) pointerPosition_ = f.v;
         break;
       case Fed::Look: lookPending_ += f.v; break;
+      case Fed::Wheel: scrollDelta_ += f.v.y; break;
       case Fed::KeyStick:
         if (f.finger)
           stickKeys_[f.name] = f.v;

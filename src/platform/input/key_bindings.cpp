@@ -74,7 +74,8 @@ KeyBindings KeyBindings::defaults() {
       {"Return", "Disparar"},      {"V", "DispararSecundario"}, {"Z", "Zoom"},     {"R", "Recargar"},
       {"E", "Equipar"},            {"Q", "CambiarArma"},        {"Space", "Brincar"}, {"F", "Volar"},
       {"C", "Agacharse"},          {"Left Ctrl", "Agacharse"},  {"X", "Especial"}, {"G", "LanzarGranada"},
-      {"H", "CambiarGranada"},     {"Left Shift", "Correr"},    {"Escape", "Cancelar"}};
+      {"H", "CambiarGranada"},     {"Left Shift", "Correr"},    {"Escape", "Cancelar"},
+      {"Tab", "Estadisticas"}};
   for (const auto& [key, name] : buttons) b.bind(key, {button(name)});
   return b;
 }
