@@ -5,6 +5,8 @@
 // host's frame, and the bytes per second the host sends each client, firing or not.
 #include <benchmark/benchmark.h>
 
+#include "../juego_bench.hpp"
+
 #include "game_components.hpp"
 #include "match/AdministradorRed.hpp"
 #include "platform/app/platform_modules.hpp"
@@ -29,20 +31,8 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 constexpr int kJugadores = 8;
 
-class NullSink : public rf::LogSink {
-public:
-  void write(std::string_view) override {}
-};
-
-const rf::ComponentRegistry& registro() {
-  static const rf::ComponentRegistry r = [] {
-    rf::ComponentRegistry c;
-    rf::registerPlatformComponents(c);
-    rf::registerGameComponents(c);
-    return c;
-  }();
-  return r;
-}
+using rf::bench::NullSink;
+using rf::bench::registro;
 
 struct Partida {
   std::vector<std::unique_ptr<rf::World>> mundos;
