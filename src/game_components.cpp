@@ -5,6 +5,13 @@
 #include "match/CanvasHelicopteroDontDestroyOnLoad.hpp"
 #include "match/CanvasSaludDontDestroyOnLoad.hpp"
 #include "match/AdministradorRed.hpp"
+#include "match/BotonPartidaEncontrada.hpp"
+#include "match/Estadisticas.hpp"
+#include "match/NetworkDiscoveryBroadcast.hpp"
+#include "match/PartidaEncontrada.hpp"
+#include "match/CampoDireccionIp.hpp"
+#include "match/comandosMarcador.hpp"
+#include "match/contenedorPartidasEncontradas.hpp"
 #include "match/ControladorJuego.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
 #include "match/EventoAlCargarEscena.hpp"
@@ -28,6 +35,7 @@
 #include "player/PropulsorJugador.hpp"
 #include "player/Radar.hpp"
 #include "player/SetPhysicsLayersMatrix.hpp"
+#include "player/Controles.hpp"
 #include "player/VidaJugador.hpp"
 #include "player/AgitarCamara.hpp"
 #include "player/SincronizarGiro.hpp"
@@ -36,6 +44,14 @@
 #include "player/comandosJugador.hpp"
 #include "player/comandosVista.hpp"
 #include "player/correrUI.hpp"
+#include "ui/AdministradorAnuncios.hpp"
+#include "ui/DebugUI.hpp"
+#include "ui/MapMarker.hpp"
+#include "ui/MinimapController.hpp"
+#include "ui/PanelAjustes.hpp"
+#include "ui/Perzonalizacion.hpp"
+#include "ui/RewardedAdsButton.hpp"
+#include "ui/comandosAjustes.hpp"
 #include "ui/Crosshair.hpp"
 #include "ui/CrosshairStyle.hpp"
 #include "ui/MapMarker.hpp"
@@ -76,6 +92,10 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<TouchField>().add<Vista>().add<SincronizarGiro>().add<AgitarCamara>();
   registry.add<MinimapController>().add<MapMarker>().add<horizontalSelector>();
   registry.add<Arma>().add<AsignarIdArma>().add<RotarArma>().add<ControladorArmas>();
+  registry.add<Estadisticas>().add<NetworkDiscoveryBroadcast>().add<BotonPartidaEncontrada>();
+  registry.add<contenedorPartidasEncontradas>().add<PartidaEncontrada>().add<CampoDireccionIp>();
+  registry.add<Controles>().add<PanelAjustes>().add<Perzonalizacion>().add<DebugUI>();
+  registry.add<AdministradorAnuncios>().add<RewardedAdsButton>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
   registry.add<Crosshair>().add<CrosshairStyle>();
 }
@@ -84,6 +104,8 @@ void setupGame(World& world) {
   registrarComandosPartida(world);
   registrarComandosJugador(world);
   registrarComandosArmas(world);
+  registrarComandosMarcador(world);
+  registrarComandosAjustes(world);
   registrarComandosPool(world);
   registrarComandosVista(world);
   registrarComandosCrosshair(world);

@@ -1,6 +1,7 @@
 #include "player/VidaJugador.hpp"
 
 #include "match/AdministradorRed.hpp"
+#include "match/Estadisticas.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
@@ -15,6 +16,7 @@
 #include "platform/ui/image.hpp"
 #include "player/CameraMovement.hpp"
 #include "player/ControladorJugador.hpp"
+#include "ui/Perzonalizacion.hpp"
 #include "weapons/Arma.hpp"
 #include "weapons/ControladorArmas.hpp"
 
@@ -413,6 +415,15 @@ void VidaJugador::Morir() {
   if (administradorRed) administradorRed->asignarJugadoresExceptoDuenio();
 }
 
+// The scoreboard counts on every peer; the death and its killer travel through this object.
+void VidaJugador::incrementarMuertes() {
+  if (Estadisticas* e = getComponent<Estadisticas>()) e->command(&Estadisticas::CmdIncrementarMuertes);
+}
+
+void VidaJugador::detectarJugadorAbatio(std::uint32_t netIdAbatidor) {
+  if (Estadisticas* e = getComponent<Estadisticas>()) e->command(&Estadisticas::CmdDetectarJugadorAbatio, netIdAbatidor);
+}
+
 void VidaJugador::Reaparecer() {
   quitarInvisibilidad();
   SaludActual(saludInicial);
@@ -537,10 +548,11 @@ Routine VidaJugador::TransportarBattleRoyale() {
   Random& azar = world().random();
   const float x = azar.range(200.0f, 800.0f);
   const float z = azar.range(200.0f, 800.0f);
-  // Set on 8 frames in a row, so nothing that moves the player this frame keeps it elsewhere.
+  // Set at the end of 8 frames in a row (this one first), so nothing that moves the player
+  // during them keeps it elsewhere.
   for (int i = 0; i < 8; ++i) {
-    transform().setPosition({x, 400, z});
     co_await EndOfFrame{};
+    transform().setPosition({x, 400, z});
   }
 }
 
@@ -591,6 +603,11 @@ void VidaJugador::AsignarRostro() {
 }
 
 void VidaJugador::CmdAsignarRostro(std::int32_t nRostro) { clientCall(&VidaJugador::RpcAsignarRostro, nRostro); }
+
+std::vector<std::string> VidaJugador::rostros() const {
+  const auto* p = world().findObjectOfType<Perzonalizacion>(true);
+  return p ? p->Rostros : std::vector<std::string>{};
+}
 
 void VidaJugador::RpcAsignarRostro(std::int32_t nRostro) {
   const std::vector<std::string> lista = rostros();

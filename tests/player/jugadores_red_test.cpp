@@ -110,10 +110,27 @@ TEST_F(JugadoresRed, AHurtReachesTheVictimOnceEverywhereAndADeathWalksItBackHidd
   ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }); }));
   pares.hasta([] { return false; }, 30);  // nothing more arrives
   EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }));
+
   EXPECT_TRUE(enTodos(idA, [](VidaJugador& v) { return v.SaludActual() == 100; }));
   EXPECT_EQ(local(b).netIdEmisor, idA);
   // The others colour its body by its band (70 is still good).
   EXPECT_EQ(copia(a, idB).cuerpo->sharedMaterial()->name(), "jugadorSaludBuena");
+
+  // Two hits on the owner a frame apart: the echo of 60 comes back when it is at 50 already,
+  // and must not lift it, even for a frame.
+  local(b).RecivirDañoLocal(kSinJugador, 10);
+  pares.correr(1);
+  local(b).RecivirDañoLocal(kSinJugador, 10);
+  ASSERT_EQ(local(b).SaludActual(), 50);
+  bool subio = false;
+  pares.hasta([&] {  // a second of frames: both echoes are back well within it
+    subio = subio || local(b).SaludActual() != 50;
+    return false;
+  }, 60);
+  EXPECT_FALSE(subio);
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 50; }));
+  local(b).SaludActual(70);
+  ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }); }));
 
   const int llegadasB = b.count("rutina transportar");
   ASSERT_TRUE(a.world.service<Console>().execute("hurt " + std::to_string(idB) + " 80"));

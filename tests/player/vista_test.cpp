@@ -24,8 +24,6 @@ protected:
     vista->sensibilidadTouchY = 0.2f;
     vista->sensibilidadTouchXLento = 0.1f;
     vista->sensibilidadTouchYLento = 0.05f;
-    // The reports come from the tests here, not from the crosshair's ray at the hangar's walls.
-    if (Crosshair* mira = Crosshair::Instance(p.world).get()) mira->useDetection = false;
   }
   // Yaw and pitch targets gained by one drag of (dx, dy) pixels, once it has been applied.
   Vec2 girar(float dx, float dy) {

@@ -3,7 +3,6 @@
 // the target report from its ray that the look hears.
 #include "../player/partida_prueba.hpp"
 #include "platform/physics/box_collider.hpp"
-#include "platform/physics/physics.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -112,13 +111,15 @@ TEST_F(Mira, TheRayReportsTargetsOnTheirLayerAndNothingForEmptySpace) {
   eventoObjetivoDetectado(p.world).subscribe([&](bool o) { informe = o; });
   Vista& vista = *p.jugador().transform().find("root")->gameObject().getComponent<Vista>();
   Transform& camara = *p.jugador().transform().find("root/camara");
-  GameObject* caja = p.world.createGameObject("cajaObjetivo");
-  caja->addComponent<BoxCollider>()->size = {1, 1, 0.2f};
+  GameObject* caja = nullptr;
+  // A fresh box each time, made where it stands: a collider moved after it joined the physics
+  // world is not what this test is about.
   const auto delante = [&](int capa, float distancia) {
+    if (caja) p.world.destroyImmediate(caja);
+    caja = p.world.createGameObject("cajaObjetivo");
     caja->setLayer(capa);
     caja->transform().setPositionAndRotation(camara.position() + camara.forward() * distancia, camara.rotation());
-    // Queries see a moved collider from the next fixed step; a frame without one would see it where it was.
-    p.world.service<Physics>().syncTransforms();
+    caja->addComponent<BoxCollider>()->size = {1, 1, 0.2f};
   };
   const Color normal = mira->estiloActual()->defaultColors.at(0);
   const struct {

@@ -53,6 +53,10 @@ public:
   // Tests swap ENet for the in-memory transport.
   void setTransportFactory(TransportFactory f) { factory_ = std::move(f); }
   void setFaults(const net::FaultSettings& f);
+  // Server: a connection that has not reported Ready this long after it was sent a scene is
+  // closed (the loading grace fits in it). Tests shorten it.
+  void setReadyLimitMs(std::uint32_t ms) { readyLimitMs_ = ms; }
+  std::uint32_t readyLimitMs() const;
   const net::FaultSettings& faults() const { return faults_; }
 
   bool startServer(const net::Endpoint& at, std::size_t maxConnections, bool withLocalClient,
@@ -115,6 +119,8 @@ public:
 private:
   struct Peer {
     bool ready = false;
+    bool everReady = false;        // has reported Ready for some scene
+    std::uint64_t sceneSentMs = 0; // steady clock: when it was told its current scene
     std::set<std::uint32_t> known;  // net ids this client has
     Ref<GameObject> player;
   };
@@ -174,6 +180,9 @@ private:
   void afterSceneLoad(const std::string& scene);
   void setLoadGrace(net::ConnectionId id, bool on);
   void clientLoadGrace(bool on);
+  void closeUnready();
+  bool openClient(std::string& error);
+  bool retryJoin(net::NetError error);
 
   TransportFactory factory_;
   net::FaultSettings faults_;
@@ -194,6 +203,13 @@ private:
   std::uint64_t graceSinceMs_ = 0;  // steady clock: the change, then the load; a bound on the grace
   Ref<NetworkManager> manager_;
   net::RefusalLog refusals_;
+  std::uint32_t readyLimitMs_ = 0;  // 0: the loading grace and 5 s
+  // Client: where the join goes, and how it is faring. A join that fails before this peer has
+  // its player object is tried again (kJoinRetries) before the manager hears of the loss.
+  net::Endpoint joinServer_, joinLocal_;
+  int joinTries_ = 0;
+  bool joined_ = false;
+  bool retryJoin_ = false;
   std::uint32_t commandSender_ = NetworkIdentity::kNoOwner;  // set while a remote command runs
 };
 

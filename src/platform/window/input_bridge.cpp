@@ -70,7 +70,8 @@ void InputBridge::feed(const InputEvent& e, bool captured) {
       if (mouseKeys_.erase(e.button)) input_.keyUp(mouseKey(e.button));
       break;
     case T::MouseWheel:
-      // Only while the mouse looks: in the menus the wheel is not a control.
+      input_.mouseWheel(e.delta.y);  // the layout editor scales a control with it
+      // While the mouse looks, a notch is also a key (it swaps weapons); in the menus it is not.
       if (captured && e.delta.y != 0) {
         input_.keyDown(kMouseWheel);
         input_.keyUp(kMouseWheel);
