@@ -38,7 +38,7 @@ std::uint32_t NetworkBehaviour::netId() const {
 
 NetworkSystem* NetworkBehaviour::system() const { return world().findService<NetworkSystem>(); }
 
-int NetworkBehaviour::messageIndex(bool command, const std::string& key) const {
+int NetworkBehaviour::messageIndex(bool command, const net::MemberKey& key) const {
   const net::NetClassTable* t = table();
   const int index = t ? net::NetClassTable::find(command ? t->commands : t->clientCalls, key) : -1;
   if (index < 0)
@@ -47,7 +47,7 @@ int NetworkBehaviour::messageIndex(bool command, const std::string& key) const {
   return index;
 }
 
-int NetworkBehaviour::syncVarIndex(const std::string& key) const {
+int NetworkBehaviour::syncVarIndex(const net::MemberKey& key) const {
   const net::NetClassTable* t = table();
   const int index = t ? t->findSyncVar(key) : -1;
   // Written but never declared would replicate as nothing at all.
@@ -56,8 +56,7 @@ int NetworkBehaviour::syncVarIndex(const std::string& key) const {
   return index;
 }
 
-void NetworkBehaviour::dispatchCommand(int index, const Encoder& encode,
-                                       const std::function<void()>& runHere) {
+void NetworkBehaviour::dispatchCommand(int index, const Encoder& encode, FunctionRef<void()> runHere) {
   NetworkSystem* sys = system();
   // On the server a command runs at once, whoever owns the object.
   if (sys && sys->isServer()) {
@@ -71,8 +70,7 @@ void NetworkBehaviour::dispatchCommand(int index, const Encoder& encode,
   sys->sendCommand(*this, index, encode);
 }
 
-void NetworkBehaviour::dispatchClientCall(int index, const Encoder& encode,
-                                          const std::function<void()>& runHere) {
+void NetworkBehaviour::dispatchClientCall(int index, const Encoder& encode, FunctionRef<void()> runHere) {
   NetworkSystem* sys = system();
   if (!sys || !sys->isServer()) {
     world().log().info("client call on " + gameObject().name() + " dropped: only a server sends them");
