@@ -1,6 +1,7 @@
 // Network figures over ENet on loopback, a host and a client as worlds in this process:
-// bytes a client receives per second with 8 moving, turning objects; the round trip of a command
-// answered by a client call; messages per second through one host.
+// bytes a client receives per second with 8 moving, turning objects; the game's look relay
+// (SincronizarGiro) per client; the round trip of a command answered by a client call; messages
+// per second through one host.
 #include "platform/console/console.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
@@ -10,6 +11,7 @@
 #include "platform/net/network_system.hpp"
 #include "platform/net/network_transform.hpp"
 #include "platform/net/net_test_util.hpp"
+#include "player/SincronizarGiro.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -50,14 +52,15 @@ public:
 // A host with one client connected, both in the waiting room with their player objects.
 class Match {
 public:
-  Match() {
+  // `jugador`: the player template; the default is a bare Movil.
+  explicit Match(const std::string& jugador = R"({"name": "player", "components": [{"type": "NetworkIdentity"},
+        {"type": "NetworkTransform"}, {"type": "Movil"}]})") {
     dir_ = std::filesystem::temp_directory_path() / ("rf_net_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_ / "scenes");
     std::filesystem::create_directories(dir_ / "templates");
-    registry_.add<NetworkManager>().add<NetworkIdentity>().add<NetworkTransform>().add<Movil>();
+    registry_.add<NetworkManager>().add<NetworkIdentity>().add<NetworkTransform>().add<Movil>().add<SincronizarGiro>();
     const std::uint16_t port = net::test::freeUdpPort();
-    write("templates/player.json", R"({"name": "player", "components": [{"type": "NetworkIdentity"},
-        {"type": "NetworkTransform"}, {"type": "Movil"}]})");
+    write("templates/player.json", jugador);
     write("templates/movil.json", R"({"name": "movil", "components": [{"type": "NetworkIdentity"},
         {"type": "NetworkTransform", "clientAuthority": false}, {"type": "Movil"}]})");
     write("scenes/menu.json", R"({"objects": [{"name": "red", "components": [{"type": "NetworkManager",
@@ -70,7 +73,10 @@ public:
     client->findObjectOfType<NetworkManager>(true)->startClient();
     while (client->service<NetworkSystem>().spawned().size() < 2) step();
     for (auto* id : client->service<NetworkSystem>().spawned())
-      if (id->isLocalPlayer()) clientPlayer = id->gameObject().getComponent<Movil>();
+      if (id->isLocalPlayer()) {
+        clientPlayer = id->gameObject().getComponent<Movil>();
+        clientObject = &id->gameObject();
+      }
   }
   ~Match() {
     client.reset();
@@ -84,6 +90,7 @@ public:
 
   std::unique_ptr<World> host, client;
   Movil* clientPlayer = nullptr;
+  GameObject* clientObject = nullptr;
 
 private:
   void write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
@@ -140,6 +147,37 @@ void BM_BytesPerClientWithEightMovingObjects(benchmark::State& state) {
       static_cast<double>(after.packetsSent - before.packetsSent) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BytesPerClientWithEightMovingObjects)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The camera look relay as the game sends it: the host's player and the client's turn all the
+// time; each owner sends its camera's angles ten times a second and the host relays them to every
+// client. Bytes the host sends to its one client, and the client sends up, per second; relay=0 is
+// the same match with players that carry no relay.
+void BM_LookRelayBytesPerClient(benchmark::State& state) {
+  const bool relevo = state.range(0) != 0;
+  Match m(std::string(R"({"name": "player", "components": [{"type": "NetworkIdentity"}, {"type": "NetworkTransform"})") +
+          (relevo ? R"(, {"type": "SincronizarGiro"})" : "") +
+          R"(], "children": [{"name": "root", "children": [{"name": "camara"}]}, {"name": "cuerpo"}]})");
+  std::vector<Transform*> camaras;
+  for (World* w : {m.host.get(), m.client.get()})
+    for (auto* id : w->service<NetworkSystem>().spawned())
+      if (id->isOwned() && id->isLocalPlayer()) camaras.push_back(id->transform().find("root/camara"));
+  for (int i = 0; i < 30; ++i) m.step();
+  const auto abajo = m.host->service<NetworkSystem>().stats();
+  const auto arriba = m.client->service<NetworkSystem>().stats();
+  int frame = 0;
+  for (auto _ : state) {
+    for (int f = 0; f < 60; ++f, ++frame) {
+      for (Transform* c : camaras) c->setRotation(math::euler(std::sin(frame * 0.05f) * 30, frame * 2.0f, 0));
+      m.step();
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bytes_down_per_s_per_client"] =
+      static_cast<double>(m.host->service<NetworkSystem>().stats().bytesSent - abajo.bytesSent) / n;
+  state.counters["bytes_up_per_s_per_client"] =
+      static_cast<double>(m.client->service<NetworkSystem>().stats().bytesSent - arriba.bytesSent) / n;
+}
+BENCHMARK(BM_LookRelayBytesPerClient)->ArgName("relay")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_CommandAnsweredByClientCall(benchmark::State& state) {
   Match m;

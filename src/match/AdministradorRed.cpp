@@ -24,6 +24,7 @@
 #include "platform/ui/ui_call.hpp"
 #include "platform/ui/ui_views.hpp"
 #include "player/ControladorJugador.hpp"
+#include "ui/AdministradorAnuncios.hpp"
 #include "ui/horizontalSelector.hpp"
 
 #include <algorithm>
@@ -63,12 +64,14 @@ void AdministradorRed::describe(TypeBuilder<AdministradorRed>& b) {
       .field("mapas", &AdministradorRed::mapas)
       .field("sinMapa", &AdministradorRed::sinMapa)
       .field("puedePrecionarBotonCancelar", &AdministradorRed::puedePrecionarBotonCancelar)
-      .field("contenedorPartidasEncontradas", &AdministradorRed::contenedorPartidasEncontradas);
+      .field("contenedorPartidasEncontradas", &AdministradorRed::contenedorPartidasEncontradas)
+      .field("partidaEncontrada", &AdministradorRed::partidaEncontrada);
   uiMethod(b, "StartHostGame", &AdministradorRed::StartHostGame);
   uiMethod(b, "StartHostGameAlone", &AdministradorRed::StartHostGameAlone);
   uiMethod(b, "Unirme", &AdministradorRed::Unirme);
   uiMethod(b, "JoinGame", &AdministradorRed::JoinGame);
   uiMethod(b, "Desconectar", &AdministradorRed::Desconectar);
+  uiMethod(b, "VolverASalaEspera", &AdministradorRed::VolverASalaEspera);
   uiMethod(b, "AsignarEscenaSeleccionada", &AdministradorRed::AsignarEscenaSeleccionada);
   uiMethod(b, "CambiarEscena", &AdministradorRed::CambiarEscena);
   uiMethod(b, "PermitirPrecionarBotonCancelar", &AdministradorRed::PermitirPrecionarBotonCancelar);
@@ -197,10 +200,10 @@ void AdministradorRed::StartHostGameAlone() {
 
 Routine AdministradorRed::IniciarComoHost(float tiempo) {
   co_await WaitForSeconds{tiempo};
-  startHost();
+  const bool abierta = startHost();
   co_await WaitForSeconds{1};
   if (!jugador) {
-    ErrorConexion();
+    ErrorConexion(abierta ? kAlertaPerdido : kAlertaEnUso);
     StopAllCoroutines();
   }
 }
@@ -222,6 +225,7 @@ void AdministradorRed::JoinGame(const std::string& ip) {
     return;
   }
   olvidarErrorAnterior();
+  conectadoAlServidor = false;
   networkAddress = ip;
   networkPort = *puerto;
   startClient();
@@ -237,7 +241,12 @@ void AdministradorRed::Desconectar() {
   DejarDeEnviarIpServidor();
 }
 
-void AdministradorRed::PopUpNoConectadoNingunaRed() { world().service<UiViews>().showPopup("alert"); }
+void AdministradorRed::VolverASalaEspera() {
+  if (!system().isServer() || world().activeSceneName() == kSalaEspera || world().activeSceneName() == kMenu) return;
+  serverChangeScene(kSalaEspera);
+}
+
+void AdministradorRed::PopUpNoConectadoNingunaRed() { world().service<UiViews>().showPopup("alert", kAlertaSinRed); }
 
 // --- map choice and countdown ---
 
@@ -324,17 +333,38 @@ void AdministradorRed::PresionoCancelar() {
 
 void AdministradorRed::OnServerConnect(NetworkConnection conn) {
   NetworkManager::OnServerConnect(conn);
-  if (conn.connectionId > 0 && cargandoPartida) {
+  // During a match the host refuses joiners itself; the client's own check stays besides.
+  if (conn.connectionId > 0 && (cargandoPartida || world().activeSceneName() != "salaEspera")) {
     closeConnection(conn.connectionId);
     world().log().info("usuario desconectado");
   }
+}
+
+void AdministradorRed::OnClientConnect() {
+  NetworkManager::OnClientConnect();
+  conectadoAlServidor = true;
+}
+
+const char* AdministradorRed::causaDesconexion(net::NetError error, bool estabaConectado) {
+  switch (error) {
+    case net::NetError::Refused:
+    case net::NetError::ServerFull: return kAlertaRechazada;
+    case net::NetError::VersionMismatch: return kAlertaVersion;
+    case net::NetError::None: return estabaConectado ? kAlertaCerrada : kAlertaRechazada;
+    case net::NetError::ConnectFailed:
+    case net::NetError::HandshakeTimeout: return kAlertaNadie;
+    case net::NetError::Timeout:
+    case net::NetError::ProtocolError: break;
+  }
+  return estabaConectado ? kAlertaPerdido : kAlertaNadie;
 }
 
 void AdministradorRed::OnClientDisconnect(net::NetError error) {
   stopClient();
   if (error != net::NetError::None)
     world().log().error(std::string("ClientDisconnected due to error: ") + net::errorName(error));
-  ErrorConexion();
+  ErrorConexion(causaDesconexion(error, conectadoAlServidor));
+  conectadoAlServidor = false;
 }
 
 void AdministradorRed::AsignarJugadorLocal(GameObject& jugadorLocal) {
@@ -347,7 +377,8 @@ void AdministradorRed::AsignarJugadorLocal(GameObject& jugadorLocal) {
   CamaraArma = arma ? arma->gameObject().getComponent<Camera>() : nullptr;
 }
 
-void AdministradorRed::ErrorConexion() {
+void AdministradorRed::ErrorConexion(std::string causa) {
+  causaAlerta_ = std::move(causa);
   if (MasterCanvas) MasterCanvas->setActive(true);
   if (MasterCanvas)
     if (Transform* panel = MasterCanvas->transform().find("View - BuscandoPartida/PanelEstableciendoConexion"))
@@ -357,8 +388,12 @@ void AdministradorRed::ErrorConexion() {
   mostrarAnuncio();
 }
 
+void AdministradorRed::mostrarAnuncio() {
+  if (auto* anuncios = world().findObjectOfType<AdministradorAnuncios>(true)) anuncios->ShowAd();
+}
+
 void AdministradorRed::MostrarPopUpDesconectado() {
-  world().service<UiViews>().showPopup("alert");
+  world().service<UiViews>().showPopup("alert", causaAlerta_);
   jugador = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/event.hpp"
+#include "platform/core/field_codec.hpp"
 #include "platform/net/network_manager.hpp"
 
 #include <deque>
@@ -32,6 +33,7 @@ public:
   void OnDestroy() override;
   void OnServerConnect(NetworkConnection conn) override;
   void OnClientDisconnect(net::NetError error) override;
+  void OnClientConnect() override;
 
   // Menu buttons and the console.
   void StartHostGame();
@@ -39,6 +41,9 @@ public:
   void Unirme();
   void JoinGame(const std::string& ip);
   void Desconectar();
+  // The host, once a match is over (or to stop it): every peer back to the waiting room, for
+  // another match with the same players.
+  void VolverASalaEspera();
   void AsignarEscenaSeleccionada(const std::string& nombreEscena);
   void CambiarEscena();
   // The control canvas for walking (nullopt), "Carro" or "Helicoptero"; any other name changes nothing.
@@ -50,6 +55,15 @@ public:
   // The local player object has started: it becomes `jugador`, with its view camera, weapon
   // camera and listener.
   void AsignarJugadorLocal(GameObject& jugadorLocal);
+
+  // LAN discovery and the found-match list (the search view's container starts and stops it).
+  void BuscarPartida();
+  void DetenerBusquedaPartida();
+  // A host was heard: refreshes its button or adds one.
+  void OnReceivedBroadcast(const std::string& ip, const std::string& data);
+  // A button whose host fell silent leaves the list.
+  void QuitarPartidaEncontrada(GameObject& boton);
+  std::vector<GameObject*> ListaJugadores() const;
 
   Ref<ControladorPartidaGlobal> partidaGlobal;
   Ref<GameObject> camaraPrincipal;  // the menu camera, with an audio listener
@@ -71,12 +85,24 @@ public:
   std::vector<std::string> mapas;  // sprite per map, by the map button's sibling index
   std::string sinMapa;             // sprite shown with no map selected
   bool cargandoPartida = false;    // the countdown runs: map choice and remote joins refused
+  bool conectadoAlServidor = false;  // this client got through to a host since its last join
   bool puedePrecionarBotonCancelar = true;
   Ref<GameObject> jugadorAnterior;  // the player the spectator view watches
   bool finJuego = false;            // the match has ended for this peer
   Ref<NetworkDiscovery> discovery;  // LAN discovery, when the scene has it
   Ref<GameObject> contenedorPartidasEncontradas;
   std::vector<Ref<GameObject>> listaPartidasEncontradas;
+  Template partidaEncontrada;  // a found-match button
+
+  // The "alert" popup's text for each cause of a lost or refused connection.
+  static constexpr const char* kAlertaSinRed = "Sin red local: conéctate a una red para jugar con otros.";
+  static constexpr const char* kAlertaNadie = "Nadie responde en esa dirección.";
+  static constexpr const char* kAlertaEnUso = "No se pudo crear la partida: la dirección ya está en uso.";
+  static constexpr const char* kAlertaPerdido = "Se perdió la conexión con el anfitrión.";
+  static constexpr const char* kAlertaCerrada = "El anfitrión cerró la conexión.";
+  static constexpr const char* kAlertaRechazada = "El anfitrión rechazó la conexión: la partida ya empezó o está llena.";
+  static constexpr const char* kAlertaVersion = "El anfitrión usa otra versión del juego.";
+  static const char* causaDesconexion(net::NetError error, bool estabaConectado);
 
 private:
   std::optional<std::string> ObtenerIpLocal();
@@ -85,12 +111,14 @@ private:
   Routine DesactivarMasterCanvas(float tiempo);
   Routine EsperarAparicionJugador();
   void PopUpNoConectadoNingunaRed();
-  void ErrorConexion();
+  void ErrorConexion(std::string causa);
   void olvidarErrorAnterior();
   void MostrarPopUpDesconectado();
+  std::string causaAlerta_;
   void PresionoCancelar();
   void ClienteConectado();
   void EnviarIp();
+  void RecibirIp();
   void DejarDeEnviarIpServidor();
   void AlCargarEscena(const std::string& escena);
   void PrepararSalaEspera();
@@ -110,9 +138,9 @@ private:
   void mostrarCursor(bool visible) const;
   void quitarLucesYPostProceso();
 
-  // Calls into parts that later bring their own components (ads, movement, damage indicator,
+  // Calls into parts that later bring their own components (movement, damage indicator,
   // discovery); each does nothing until its component exists.
-  void mostrarAnuncio() {}
+  void mostrarAnuncio();
   void asignarPuedeVolar(bool estado);
   void asignarIndicadorDaño() {}
 

@@ -8,6 +8,7 @@
 #include "platform/ui/dropdown.hpp"
 #include "platform/ui/ui_views.hpp"
 #include "player/VidaJugador.hpp"
+#include "ui/PanelAjustes.hpp"
 #include "ui/horizontalSelector.hpp"
 
 #include <algorithm>
@@ -53,6 +54,7 @@ void ControladorPartidaGlobal::Awake() {
   Screen& pantalla = world().service<Screen>();
   pantalla.setVSyncCount(0);
   pantalla.setTargetFrameRate(prefs.getInt("fps", 60));
+  PanelAjustes::AplicarVolumenGuardado(world());
 
   UIJugadoresEncontrados.clear();
   for (GameObject* r : world().roots()) conEtiqueta(*r, "UIJugadoresEncontrados", UIJugadoresEncontrados);

@@ -11,15 +11,11 @@
 
 namespace rf {
 
-namespace {
-
 AdministradorRed& administrador(World& world) {
   auto* red = world.findObjectOfType<AdministradorRed>(true);
   if (!red) throw ConsoleError("no match manager in this scene (the menu has it)");
   return *red;
 }
-
-}  // namespace
 
 std::string lineaEstadoPartida(World& world) {
   char tiempo[32];

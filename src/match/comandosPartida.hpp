@@ -8,7 +8,11 @@
 
 namespace rf {
 
+class AdministradorRed;
 class World;
+
+// The match manager, for console commands; a console error when this scene has none.
+AdministradorRed& administrador(World& world);
 
 // host, host_alone, search, join IP, disconnect, status, watch SECONDS.
 void registrarComandosPartida(World& world);

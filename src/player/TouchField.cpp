@@ -20,7 +20,13 @@ void TouchField::OnEnable() {
   CambioResolucion();
 }
 
-void TouchField::OnDisable() { ControladorPartidaGlobal::eventoOnChangeResolution(world()).unsubscribe(resolucion_); }
+void TouchField::OnDisable() {
+  ControladorPartidaGlobal::eventoOnChangeResolution(world()).unsubscribe(resolucion_);
+  // A hidden field (the controls swapped for a vehicle's) must not leave its last drag turning
+  // the view, nor a finger it no longer follows.
+  TouchDist = {0, 0};
+  fingerId = kSinDedo;
+}
 
 void TouchField::CambioResolucion() {
   pantalla_ = screenSize(world());

@@ -1,6 +1,7 @@
 #include "player/VidaJugador.hpp"
 
 #include "match/AdministradorRed.hpp"
+#include "match/Estadisticas.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
@@ -15,6 +16,8 @@
 #include "platform/ui/image.hpp"
 #include "player/CameraMovement.hpp"
 #include "player/ControladorJugador.hpp"
+#include "ui/Perzonalizacion.hpp"
+#include "weapons/ControladorArmas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,7 @@ namespace {
 
 constexpr const char* kMenu = "menu";
 constexpr const char* kSalaEspera = "salaEspera";
+constexpr const char* kPuntoEspera = "PuntoEspera";
 constexpr float kAlturaCamaraMuerte = 9;   // metres above the place of death
 constexpr float kDistanciaLlegada = 3;     // metres from the spawn point that count as there
 constexpr float kAlturaCaidaMortal = -100; // below this the player has fallen out of the world
@@ -161,7 +165,14 @@ void VidaJugador::ActualizarSuperposicionDaño(int valor) {
   }
 }
 
-void VidaJugador::CmdSaludActual(std::int32_t salud) { clientCall(&VidaJugador::RpcSaludActual, salud); }
+void VidaJugador::CmdSaludActual(std::int32_t salud) {
+  if (salud > kSaludMaxima) {
+    refuseCommand("health above the shield's", "health of player " + std::to_string(netId()) + " claimed as " +
+                                                   std::to_string(salud) + ", held at " + std::to_string(kSaludMaxima));
+    salud = kSaludMaxima;
+  }
+  clientCall(&VidaJugador::RpcSaludActual, salud);
+}
 
 void VidaJugador::RpcSaludActual(std::int32_t salud) {
   // The owner decides its health: an echo of an older value, arriving after a newer hit, must
@@ -192,6 +203,33 @@ void VidaJugador::RecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std
 }
 
 void VidaJugador::CmdRecivirDaño(std::uint32_t emisor, std::uint32_t receptor, std::int32_t daño) {
+  const std::string de = " from player " + std::to_string(netId()) + " to player " + std::to_string(receptor);
+  // A negative hit would heal, without end.
+  if (daño < 0) {
+    refuseCommand("negative damage", "damage of " + std::to_string(daño) + de + " refused: negative");
+    return;
+  }
+  if (daño > kDañoMaximoPorGolpe) {
+    refuseCommand("damage above any weapon's", "damage of " + std::to_string(daño) + de + " held at " +
+                                                    std::to_string(kDañoMaximoPorGolpe));
+    daño = kDañoMaximoPorGolpe;
+  }
+  // A client may hurt itself crediting anyone (a car, an agent); another player only in its own
+  // name and no more than one ray of a weapon it carries does. The host is trusted.
+  if (!isLocalPlayer() && receptor != netId()) {
+    if (emisor != netId()) {
+      refuseCommand("damage in another's name", "damage of " + std::to_string(daño) + de + " refused: it names player " +
+                                                    std::to_string(emisor) + " as the shooter");
+      return;
+    }
+    const auto* armas = getComponent<ControladorArmas>();
+    const std::int32_t maximo = armas ? armas->DañoMaximoPorRayo() : 0;
+    if (daño > maximo) {
+      refuseCommand("damage above its weapons'", "damage of " + std::to_string(daño) + de +
+                                                     " refused: its weapons do at most " + std::to_string(maximo));
+      return;
+    }
+  }
   clientCall(&VidaJugador::RpcRecivirDaño, emisor, receptor, daño);
 }
 
@@ -372,6 +410,15 @@ void VidaJugador::Morir() {
   if (administradorRed) administradorRed->asignarJugadoresExceptoDuenio();
 }
 
+// The scoreboard counts on every peer; the death and its killer travel through this object.
+void VidaJugador::incrementarMuertes() {
+  if (Estadisticas* e = getComponent<Estadisticas>()) e->command(&Estadisticas::CmdIncrementarMuertes);
+}
+
+void VidaJugador::detectarJugadorAbatio(std::uint32_t netIdAbatidor) {
+  if (Estadisticas* e = getComponent<Estadisticas>()) e->command(&Estadisticas::CmdDetectarJugadorAbatio, netIdAbatidor);
+}
+
 void VidaJugador::Reaparecer() {
   quitarInvisibilidad();
   SaludActual(saludInicial);
@@ -496,10 +543,11 @@ Routine VidaJugador::TransportarBattleRoyale() {
   Random& azar = world().random();
   const float x = azar.range(200.0f, 800.0f);
   const float z = azar.range(200.0f, 800.0f);
-  // Set on 8 frames in a row, so nothing that moves the player this frame keeps it elsewhere.
+  // Set at the end of 8 frames in a row (this one first), so nothing that moves the player
+  // during them keeps it elsewhere.
   for (int i = 0; i < 8; ++i) {
-    transform().setPosition({x, 400, z});
     co_await EndOfFrame{};
+    transform().setPosition({x, 400, z});
   }
 }
 
@@ -517,6 +565,18 @@ void VidaJugador::CmdCharacterControllerState(bool estado) {
 
 void VidaJugador::EquiparArmaInicial() {
   if (!partidaGlobal || !ConservaArmasAlMorir(partidaGlobal->modoJuego)) equiparArmaInicialArmas();
+}
+
+void VidaJugador::soltarArmas() {
+  if (auto* armas = getComponent<ControladorArmas>()) armas->SoltarArmas();
+}
+
+void VidaJugador::equiparArmaInicialArmas() {
+  if (auto* armas = getComponent<ControladorArmas>()) armas->EquiparArmaInicial();
+}
+
+void VidaJugador::activarPosicionArma(bool activa) {
+  if (Transform* montura = transform().find("root/camara/HombroDerecho/PosicionArma")) montura->gameObject().setActive(activa);
 }
 
 void VidaJugador::FinPartida() {
@@ -538,6 +598,11 @@ void VidaJugador::AsignarRostro() {
 }
 
 void VidaJugador::CmdAsignarRostro(std::int32_t nRostro) { clientCall(&VidaJugador::RpcAsignarRostro, nRostro); }
+
+std::vector<std::string> VidaJugador::rostros() const {
+  const auto* p = world().findObjectOfType<Perzonalizacion>(true);
+  return p ? p->Rostros : std::vector<std::string>{};
+}
 
 void VidaJugador::RpcAsignarRostro(std::int32_t nRostro) {
   const std::vector<std::string> lista = rostros();
@@ -568,6 +633,10 @@ void VidaJugador::AlCargarEscena(const std::string& escena) {
   puedeRecivirDaño = true;
   DetectarJugadores();
   DetectarPuntosAparecer();
+  // The player arrives where it stood in the waiting room; the map's waiting point is clear of
+  // geometry, so the walk to a spawn point starts on the navigation mesh.
+  if (isLocalPlayer())
+    if (GameObject* espera = world().findByPath(kPuntoEspera)) transform().setPosition(espera->transform().position());
   Reaparecer();
   if (isLocalPlayer()) Invoke(&VidaJugador::AsignarRostro, 3);
 }

@@ -143,20 +143,19 @@ private:
   void TerminarTransporte();
 
   // Calls into parts that bring their own components later (shield, invisibility, scoreboard,
-  // vehicles, weapons and their damage event, grenades, damage indicator, faces); each does
-  // nothing until its component exists.
+  // vehicles, grenades, damage indicator, faces); each does nothing until its component exists.
   bool invisible() const { return false; }
   void quitarInvisibilidad() {}
-  void incrementarMuertes() {}
-  void detectarJugadorAbatio(std::uint32_t) {}
+  void incrementarMuertes();
+  void detectarJugadorAbatio(std::uint32_t netIdAbatidor);
   void bajarseVehiculo() {}
-  void soltarArmas() {}
+  void soltarArmas();
   void soltarGranada(const Vec3&) {}
-  void equiparArmaInicialArmas() {}
-  void activarPosicionArma(bool) {}
+  void equiparArmaInicialArmas();
+  void activarPosicionArma(bool activa);
   void crearIndicador(Transform&) {}
   void destruirIndicadores() {}
-  std::vector<std::string> rostros() const { return {}; }
+  std::vector<std::string> rostros() const;
   float velocidadCarro(const GameObject& colisionador) const;
   std::uint32_t conductorCarro(const GameObject& colisionador) const;
   // False when no navigation agent can take the player there (it is then placed there).

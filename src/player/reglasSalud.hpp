@@ -20,6 +20,12 @@ inline constexpr std::uint32_t kSinJugador = 9999;
 
 enum class BandaSalud { Escudo, Buena, Regular, Mala };
 
+// The most health a player can have: full health with the shield.
+inline constexpr int kSaludMaxima = 200;
+// The most one hit can take: all of it. No weapon, car or hazard does more; a client claiming
+// more is clamped to it by the host.
+inline constexpr int kDañoMaximoPorGolpe = kSaludMaxima;
+
 // Above 100 the shield; 70 to 100 good; 40 to 69 fair; below 40 bad.
 BandaSalud BandaPorSalud(int salud);
 

@@ -1,4 +1,5 @@
-// The console's view of the object pool: `pool` prints "pool: TAG queued=N made=M" per pool.
+// The console's view of the object pool: `pool` prints "pool: TAG queued=N made=M" per pool;
+// with --cheats, `pool TAG` takes a copy and shows it in front of the local view.
 #pragma once
 
 namespace rf {

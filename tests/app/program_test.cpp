@@ -133,16 +133,19 @@ TEST_P(ProgramRefuses, ABadFlagOrValueWithStatus2AndAMessage) {
   EXPECT_TRUE(r.has("refriega: ")) << r.out;
   EXPECT_TRUE(r.has(GetParam().mentions)) << r.out;
   EXPECT_FALSE(r.has("scene loaded")) << r.out;  // refused before anything ran
+  std::istringstream lineas(r.out);
+  for (std::string l; std::getline(lineas, l);) EXPECT_LT(l.size(), 200u) << l;  // told in a few words
 }
 
 INSTANTIATE_TEST_SUITE_P(
     App, ProgramRefuses,
-    ::testing::Values(BadFlag{"unknown_flag", "--volar", "--volar"}, BadFlag{"peers_zero", "--peers 0", "--peers"},
-                      BadFlag{"peers_word", "--peers muchos", "--peers"},
+    ::testing::Values(BadFlag{"unknown_flag", "--volar", "--volar"}, BadFlag{"peers_zero", "--peers 0", "--peers: '0' is not in 1 to 16"},
+                      BadFlag{"peers_word", "--peers muchos", "--peers: 'muchos' is not a number"},
                       BadFlag{"peers_too_many", "--peers 17", "--peers"},
-                      BadFlag{"fixed_dt_too_long", "--fixed-dt 5", "--fixed-dt"},
+                      BadFlag{"peers_fraction", "--peers 2.5", "--peers: '2.5' is not a whole number"},
+                      BadFlag{"fixed_dt_too_long", "--fixed-dt 5", "--fixed-dt: '5' is not in 0.0005 to 1"},
                       BadFlag{"fixed_dt_nan", "--fixed-dt nan", "--fixed-dt"},
-                      BadFlag{"quit_after_negative", "--quit-after -1", "--quit-after"},
+                      BadFlag{"quit_after_negative", "--quit-after -1", "--quit-after: '-1' is not a number above 0"},
                       BadFlag{"quit_after_nan", "--quit-after nan", "--quit-after"},
                       BadFlag{"seed_word", "--seed semilla", "--seed"},
                       BadFlag{"screen", "--screen 12", "--screen"},

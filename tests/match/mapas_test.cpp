@@ -2,6 +2,7 @@
 // reachable from one another on the navigation mesh built from its geometry.
 #include "mundo_juego.hpp"
 #include "platform/nav/navigation.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/light.hpp"
 
@@ -60,6 +61,34 @@ TEST(Mapas, TheBattleRoyaleIslandCoversTheWholeDropArea) {
     if (pos.x >= 200.0f && pos.x <= 800.0f && pos.z >= 200.0f && pos.z <= 800.0f) ++enZonaDeCaida;
   }
   EXPECT_GE(enZonaDeCaida, 5);
+}
+
+// Players wait at "PuntoEspera" between the scene load and their walk to a spawn point: a
+// player's capsule there touches nothing, stands over the navigation mesh, and every spawn point
+// is a whole path away from it.
+TEST(Mapas, TheWaitingPointIsClearAndReachesEverySpawnPoint) {
+  MundoJuego m(REFRIEGA_ASSETS);
+  for (const char* mapa : {"hangar", "BattleRoyale", "fabrica"}) {
+    SCOPED_TRACE(mapa);
+    ASSERT_TRUE(m.world.loadSceneNow(mapa));
+    m.run(1);
+    GameObject* espera = m.at("PuntoEspera");
+    ASSERT_TRUE(espera);
+    const Vec3 p = espera->transform().position();
+    Physics& fisica = m.world.service<Physics>();
+    // The player's capsule: 2 high, 0.4 in radius, centred on its position.
+    for (float dy : {-0.6f, 0.0f, 0.6f})
+      for (Collider* c : fisica.overlapSphere(p + Vec3{0, dy, 0}, 0.4f))
+        ADD_FAILURE() << "the waiting point is inside " << c->gameObject().name();
+    Navigation& nav = m.world.service<Navigation>();
+    const auto desde = nav.samplePosition(p, 2.0f);
+    ASSERT_TRUE(desde.has_value()) << "the waiting point is off the navigation mesh";
+    for (GameObject* r : m.world.findGameObjectsWithTag("Respawn")) {
+      const auto hasta = nav.samplePosition(r->transform().position(), 2.0f);
+      ASSERT_TRUE(hasta.has_value());
+      EXPECT_EQ(nav.calculatePath(desde->position, hasta->position).status, NavPathStatus::Complete) << r->name();
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/net/network_identity.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/dropdown.hpp"
+#include "platform/ui/text.hpp"
 #include "platform/ui/ui_service.hpp"
 #include "ui/MapMarker.hpp"
 #include "ui/MinimapController.hpp"
@@ -36,6 +37,9 @@ protected:
   }
   static bool en(MundoMenu& m, const std::string& escena) { return m.world.activeSceneName() == escena; }
   static bool listo(MundoMenu& m) { return en(m, "salaEspera") && red(m).jugador; }
+  static std::string alerta(MundoMenu& m) {
+    return m.at("Canvas - MasterCanvas/Popups/alert/Mensaje")->getComponent<Text>()->text;
+  }
   static void clic(MundoMenu& m, const std::string& ruta) {
     GameObject* go = m.at(ruta);
     ASSERT_NE(go, nullptr) << ruta;
@@ -156,6 +160,7 @@ TEST_F(PartidaRed, AJoinDuringTheCountdownIsRefusedButTheHostsOwnNeverIs) {
   red(tarde).JoinGame("127.0.0.203");
   ASSERT_TRUE(hasta([&] { return host.count("usuario desconectado") == 1; }));
   ASSERT_TRUE(hasta([&] { return tarde.count("popup: alert") == 1; }));
+  EXPECT_EQ(alerta(tarde), AdministradorRed::kAlertaRechazada);
   EXPECT_TRUE(tarde.log->contains("ClientDisconnected due to error: "));
   EXPECT_TRUE(en(tarde, "menu"));
   EXPECT_FALSE(red(tarde).jugador);
@@ -191,6 +196,7 @@ TEST_F(PartidaRed, WhenTheHostLeavesEveryClientGoesBackToTheMenu) {
       if (mundos[i]->count("popup: alert") != 1) return false;
     return true;
   }));
+  for (std::size_t i = 1; i < mundos.size(); ++i) EXPECT_EQ(alerta(*mundos[i]), AdministradorRed::kAlertaCerrada);
   for (auto& m : mundos) {
     SCOPED_TRACE(m->world.peer());
     EXPECT_TRUE(en(*m, "menu"));
@@ -199,6 +205,16 @@ TEST_F(PartidaRed, WhenTheHostLeavesEveryClientGoesBackToTheMenu) {
     EXPECT_TRUE(m->at("Canvas - MasterCanvas/View - menuPrincipal")->activeSelf());
   }
   EXPECT_EQ(host.count("popup: alert"), 0);  // leaving on purpose is no error
+}
+
+// A second host on an address already taken tells the player so.
+TEST_F(PartidaRed, HostingOnAnAddressInUseSaysSo) {
+  salaConClientes("127.0.0.207", 0);
+  MundoMenu& segundo = nuevo("127.0.0.207");
+  red(segundo).StartHostGame();
+  ASSERT_TRUE(hasta([&] { return segundo.count("popup: alert") == 1; }));
+  EXPECT_EQ(alerta(segundo), AdministradorRed::kAlertaEnUso);
+  EXPECT_FALSE(red(segundo).jugador);
 }
 
 }  // namespace

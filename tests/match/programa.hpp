@@ -40,8 +40,9 @@ protected:
     return p.string();
   }
   // Starts the program headless and fast with its own preferences folder; output in a pipe.
-  FILE* lanzar(const std::string& args, const std::string& nombre) {
-    const std::string cmd = "timeout 120 '" + std::string(REFRIEGA_BINARY) + "' --headless --fast --prefs '" +
+  // `prefijo` runs it through another command (a network namespace, say).
+  FILE* lanzar(const std::string& args, const std::string& nombre, const std::string& prefijo = "") {
+    const std::string cmd = prefijo + "timeout 120 '" + std::string(REFRIEGA_BINARY) + "' --headless --fast --prefs '" +
                             (dir_ / nombre).string() + "' " + args + " < /dev/null 2>&1";
     return ::popen(cmd.c_str(), "r");
   }

@@ -199,12 +199,48 @@ TEST(ErrorDeConexion, ARoomJoinedBeforeTheAlertKeepsItsPlayer) {
   EXPECT_TRUE(red->jugador);
   EXPECT_EQ(m.count("popup: alert"), 0);
 
-  // Without a new room the alert comes, once.
+  // Without a new room the alert comes, once, telling its cause.
   MundoMenu solo;
   auto* otra = solo.world.findObjectOfType<AdministradorRed>(true);
   otra->OnClientDisconnect(net::NetError::Timeout);
   solo.run(90);
   EXPECT_EQ(solo.count("popup: alert"), 1);
+}
+
+// The "alert" popup names what went wrong: each way a connection ends has its own text.
+TEST(ErrorDeConexion, TheAlertTellsTheCause) {
+  const struct {
+    bool conectado;
+    net::NetError error;
+    const char* texto;
+  } casos[] = {{false, net::NetError::ConnectFailed, AdministradorRed::kAlertaNadie},
+               {false, net::NetError::HandshakeTimeout, AdministradorRed::kAlertaNadie},
+               {false, net::NetError::Timeout, AdministradorRed::kAlertaNadie},
+               {true, net::NetError::Timeout, AdministradorRed::kAlertaPerdido},
+               {true, net::NetError::ProtocolError, AdministradorRed::kAlertaPerdido},
+               {true, net::NetError::None, AdministradorRed::kAlertaCerrada},
+               {false, net::NetError::Refused, AdministradorRed::kAlertaRechazada},
+               {true, net::NetError::ServerFull, AdministradorRed::kAlertaRechazada},
+               {false, net::NetError::VersionMismatch, AdministradorRed::kAlertaVersion}};
+  MundoMenu m;
+  auto* red = m.world.findObjectOfType<AdministradorRed>(true);
+  Text& mensaje = *m.at("Canvas - MasterCanvas/Popups/alert/Mensaje")->getComponent<Text>();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(net::errorName(c.error)) + (c.conectado ? " after joining" : " while joining"));
+    if (c.conectado) red->OnClientConnect();
+    red->OnClientDisconnect(c.error);
+    m.run(70);
+    EXPECT_EQ(mensaje.text, c.texto);
+  }
+}
+
+TEST(ErrorDeConexion, HostingWithoutANetworkSaysThereIsNone) {
+  MundoMenu m(1, {{"ip", "127.0.0.1"}});
+  m.world.findObjectOfType<AdministradorRed>(true)->StartHostGame();
+  m.run(2);
+  EXPECT_EQ(m.count("popup: alert"), 1);
+  EXPECT_EQ(m.at("Canvas - MasterCanvas/Popups/alert/Mensaje")->getComponent<Text>()->text,
+            AdministradorRed::kAlertaSinRed);
 }
 
 TEST_F(SalaEspera, ActivarCanvasShowsOneControlCanvasByName) {

@@ -10,6 +10,7 @@
 #include "platform/console/console.hpp"
 #include "platform/input/input.hpp"
 #include "platform/net/network_identity.hpp"
+#include "../platform/net/hostile_peer.hpp"
 #include "platform/physics/character_controller.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/ui_service.hpp"
@@ -109,10 +110,27 @@ TEST_F(JugadoresRed, AHurtReachesTheVictimOnceEverywhereAndADeathWalksItBackHidd
   ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }); }));
   pares.hasta([] { return false; }, 30);  // nothing more arrives
   EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }));
+
   EXPECT_TRUE(enTodos(idA, [](VidaJugador& v) { return v.SaludActual() == 100; }));
   EXPECT_EQ(local(b).netIdEmisor, idA);
   // The others colour its body by its band (70 is still good).
   EXPECT_EQ(copia(a, idB).cuerpo->sharedMaterial()->name(), "jugadorSaludBuena");
+
+  // Two hits on the owner a frame apart: the echo of 60 comes back when it is at 50 already,
+  // and must not lift it, even for a frame.
+  local(b).RecivirDañoLocal(kSinJugador, 10);
+  pares.correr(1);
+  local(b).RecivirDañoLocal(kSinJugador, 10);
+  ASSERT_EQ(local(b).SaludActual(), 50);
+  bool subio = false;
+  pares.hasta([&] {  // a second of frames: both echoes are back well within it
+    subio = subio || local(b).SaludActual() != 50;
+    return false;
+  }, 60);
+  EXPECT_FALSE(subio);
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 50; }));
+  local(b).SaludActual(70);
+  ASSERT_TRUE(hasta([&] { return enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 70; }); }));
 
   const int llegadasB = b.count("rutina transportar");
   ASSERT_TRUE(a.world.service<Console>().execute("hurt " + std::to_string(idB) + " 80"));
@@ -267,6 +285,95 @@ TEST_F(JugadoresRed, ALateJoinerSeesTheCurrentView) {
     ++cuadros;
   }
   EXPECT_LT(cuadros, 30) << "the late joiner did not see the current view within half a second";
+}
+
+// A modified client on our own net library: its own player object, forged values.
+TEST_F(JugadoresRed, TheHostHoldsAModifiedClientToWhatTheGameAllows) {
+  const std::string ip = "127.0.0.86";
+  const net::Endpoint host{ip, static_cast<std::uint16_t>(7777 + 86)};
+  MundoMenu& anfitrion = pares.nuevo(ip, {{"cheats", "1"}});
+  MundoMenu& b = pares.nuevo(ip, {{"cheats", "1"}});
+  red(anfitrion).StartHostGame();
+  ASSERT_TRUE(hasta([&] { return anfitrion.world.activeSceneName() == "salaEspera" && red(anfitrion).jugador; }));
+  red(b).JoinGame(ip);
+  test::HostilePeer falso;
+  ASSERT_TRUE(falso.connect(host, "127.0.0.87"));
+  ASSERT_TRUE(hasta([&] {
+    falso.poll();
+    return falso.scene() == "salaEspera";
+  }));
+  falso.sendReady("salaEspera");
+  ASSERT_TRUE(hasta([&] {
+    falso.poll();
+    return anfitrion.world.findGameObjectsWithTag("jugador").size() == 3 && b.world.activeSceneName() == "salaEspera";
+  }));
+  clic(anfitrion, kSala + "lista/mapas/hangar");
+  clic(anfitrion, kSala + "Button - iniciarPartida");
+  bool listo = false;  // Ready once: a Ready every frame is a flood the host closes
+  ASSERT_TRUE(hasta([&] {
+    falso.poll();
+    if (falso.scene() == "hangar" && !listo)
+      falso.sendReady("hangar"), falso.sendReady(""), listo = true;  // the second: stale, ignored
+    return b.count("rutina transportar") == 1 && anfitrion.count("rutina transportar") == 1;
+  }));
+  local(b).tiempoInvencible = 0;
+  const std::uint32_t idB = local(b).netId();
+  VidaJugador* suyo = nullptr;  // the host's copy of the modified client's player
+  for (VidaJugador* v : anfitrion.world.findObjectsOfType<VidaJugador>(true))
+    if (v->netId() != idB && v->identity()->ownerConnection() != NetworkSystem::kHostConnection) suyo = v;
+  ASSERT_TRUE(suyo && suyo->netId() != idB && suyo->netId() != local(anfitrion).netId());
+  const auto& tabla = *ComponentType::of<VidaJugador>().extension<net::NetClassTable>();
+  auto orden = [&](const char* nombre) {
+    for (std::size_t i = 0; i < tabla.commands.size(); ++i)
+      if (tabla.commands[i].name == nombre) return static_cast<std::uint32_t>(i);
+    throw std::runtime_error(nombre);
+  };
+  auto& ids = anfitrion.world.service<NetworkSystem>();
+  auto enviar = [&](const char* comando, auto... args) {
+    falso.sendCommand(suyo->netId(), static_cast<std::uint32_t>(suyo->netIndex()), orden(comando),
+                      [&](net::ByteWriter& w) { net::encodeArgs(w, ids, args...); });
+  };
+  const std::uint32_t yo = suyo->netId();
+  auto correr = [&](int cuadros) {
+    pares.hasta([&] {
+      falso.poll();
+      return false;
+    }, cuadros);
+  };
+
+  // A negative hit would heal for ever.
+  enviar("CmdRecivirDaño", yo, idB, std::int32_t{-2'000'000'000});
+  enviar("CmdRecivirDaño", yo, idB, std::int32_t{-5});
+  correr(30);
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 100; }));
+  EXPECT_EQ(anfitrion.count("refused: negative"), 1);  // once per connection
+  // A claimed health is held at the shield's.
+  enviar("CmdSaludActual", std::int32_t{2'000'000'100});
+  ASSERT_TRUE(hasta([&] {
+    falso.poll();
+    return copia(anfitrion, yo).SaludActual() == 200 && copia(b, yo).SaludActual() == 200;
+  }));
+  // No hit takes more than all of it, and another player takes none beyond what the sender's
+  // weapons do: this one carries none.
+  enviar("CmdRecivirDaño", yo, idB, std::int32_t{1'000'000});
+  ASSERT_TRUE(hasta([&] {
+    falso.poll();
+    return anfitrion.count("refused: its weapons do at most 0") == 1;
+  }));
+  EXPECT_EQ(anfitrion.count("damage of 1000000 from player " + std::to_string(yo) + " to player " + std::to_string(idB) + " held at 200"), 1);
+  EXPECT_TRUE(enTodos(idB, [](VidaJugador& v) { return v.SaludActual() == 100; }));
+  EXPECT_FALSE(falso.closed());
+
+  // Joining during the match is refused by the host itself, whatever the joiner's own code does.
+  test::HostilePeer tarde;
+  ASSERT_TRUE(tarde.connect(host, "127.0.0.88"));
+  ASSERT_TRUE(hasta([&] {
+    tarde.poll();
+    falso.poll();
+    return tarde.closed();
+  }));
+  EXPECT_EQ(tarde.error(), net::NetError::Refused);
+  EXPECT_EQ(anfitrion.world.findGameObjectsWithTag("jugador").size(), 3u);
 }
 
 }  // namespace

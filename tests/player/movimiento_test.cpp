@@ -118,6 +118,7 @@ TEST_F(Movimiento, AfterThreeSecondsOfFlightTheGaugeTurnsRedForASecond) {
   const double inicio = p.world.time().time;
   ASSERT_TRUE(p.runUntil([&] { return !cj().puedeVolarNuevamente; }, 4));
   EXPECT_NEAR(p.world.time().time - inicio, 3.0, 0.05);
+  const double bloqueo = p.world.time().time;
   EXPECT_EQ(barra.color, Color::red());
   EXPECT_NEAR(barra.fillAmount(), 0, 0.02f);
   p.run(30);  // held, but locked out: falling, the fuel recharging
@@ -125,6 +126,7 @@ TEST_F(Movimiento, AfterThreeSecondsOfFlightTheGaugeTurnsRedForASecond) {
   EXPECT_LT(vel().y, 0);
   EXPECT_NEAR(barra.fillAmount(), 0.5f / 9, 0.01f);  // a full tank refills in 9 s
   ASSERT_TRUE(p.runUntil([&] { return cj().puedeVolarNuevamente; }, 1.1));
+  EXPECT_NEAR(p.world.time().time - bloqueo, 1.0, 1.5 / 60);  // a second, to the frame
   EXPECT_EQ(barra.color, Color::white());
   p.run(2);  // still held: flying again
   EXPECT_TRUE(p.jugador().getComponent<PropulsorJugador>()->estaVolando);

@@ -6,8 +6,10 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/haptics/haptics.hpp"
+#include "platform/nav/nav_mesh_agent.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/screen.hpp"
 #include "platform/ui/image.hpp"
 
 #include <algorithm>
@@ -229,6 +231,43 @@ TEST_F(VidaEnMapa, ADeathWalksThePlayerHiddenToASpawnPointThatIsNotTheNearest) {
   }
 }
 
+// Dead, the player is watched from 9 m straight above; a drag orbits the camera around the
+// place of death, 9 m away and looking at it: down the screen tilts it, across turns it.
+TEST_F(VidaEnMapa, TheDeathCameraWatchesFromNineMetresAboveAndADragOrbitsIt) {
+  p.vida().RecivirDañoLocal(kSinJugador, 150);
+  ASSERT_TRUE(p.runUntil([&] { return p.vida().caminandoDeVuelta(); }, 2));
+  const Vec3 muerte = p.world.find("DeadPosition")->transform().position();
+  Transform& camara = p.red->camaraMuerte->transform();
+  EXPECT_LT(math::distance(camara.position(), muerte + Vec3{0, 9, 0}), 0.01f);
+  EXPECT_LT(math::angle(camara.forward(), vec3::down), 0.5f);
+
+  const Screen& pantalla = p.world.service<Screen>();
+  const float w = static_cast<float>(pantalla.width()), h = static_cast<float>(pantalla.height());
+  auto mira = [&] {
+    EXPECT_NEAR(math::distance(camara.position(), muerte), 9.0f, 0.01f);
+    EXPECT_LT(math::angle(camara.forward(), muerte - camara.position()), 0.5f);
+  };
+  Input& entrada = p.entrada();
+  entrada.touchBegan(0, {w * 0.5f, h * 0.5f});
+  p.run(1);
+  entrada.touchMoved(0, {w * 0.5f, h * 0.75f});  // a quarter of the screen down: 45 degrees of tilt
+  p.run(1);
+  mira();
+  EXPECT_NEAR(math::angle(camara.forward(), vec3::down), 45.0f, 0.5f);
+  const Vec3 antes = camara.position() - muerte;
+  entrada.touchMoved(0, {w * 0.75f, h * 0.75f});  // a quarter across: 45 degrees round the vertical
+  p.run(1);
+  mira();
+  const Vec3 despues = camara.position() - muerte;
+  EXPECT_NEAR(despues.y, antes.y, 0.01f);
+  EXPECT_NEAR(math::angle(Vec3{antes.x, 0, antes.z}, Vec3{despues.x, 0, despues.z}), 45.0f, 0.5f);
+  entrada.touchEnded(0, {w * 0.75f, h * 0.75f});
+  p.run(1);
+  const Vec3 suelto = camara.position();
+  p.run(5);
+  EXPECT_LT(math::distance(camara.position(), suelto), 0.001f);  // let go, it stays
+}
+
 TEST_F(VidaEnMapa, FallingOutOfTheWorldKillsOnceTheInvincibilityHasRunOut) {
   p.vida().tiempoInvencible = 1;
   p.jugador().transform().setPosition({-35, -150, -35});
@@ -289,10 +328,43 @@ TEST(VidaJugadorTrampas, HurtNeedsAHostStartedWithCheats) {
     EXPECT_FALSE(p.world.service<Console>().execute(malo)) << malo;
 }
 
+// Into a map the player waits at the map's waiting point, clear of its geometry, and walks from
+// there to a spawn point on a whole path: no jump to the point at the end of a partial one.
+TEST(VidaJugadorEspera, EachMapIsEnteredFromItsWaitingPointOnAWholePath) {
+  for (const char* mapa : {"hangar", "fabrica"}) {
+    SCOPED_TRACE(mapa);
+    PartidaSola p;
+    p.red->partidaGlobal->modoJuego = modosJuego::Deathmatch;
+    p.red->serverChangeScene(mapa);
+    ASSERT_TRUE(p.runUntil([&] { return p.world.activeSceneName() == mapa && p.world.find("DeadPosition"); }, 10));
+    const Vec3 espera = p.at("PuntoEspera")->transform().position();
+    EXPECT_LT(math::distance(p.world.find("DeadPosition")->transform().position(), espera), 0.01f);
+    NavMeshAgent& agente = *p.jugador().getComponent<NavMeshAgent>();
+    int partes = 0;
+    const int llegadas = p.count("rutina transportar");
+    ASSERT_TRUE(p.runUntil([&] {
+      if (agente.enabled() && !agente.pathPending() && agente.pathStatus() != NavPathStatus::Complete) ++partes;
+      return p.count("rutina transportar") > llegadas;
+    }, 30));
+    EXPECT_EQ(partes, 0);
+  }
+}
+
 TEST(VidaJugadorBattleRoyale, TheDropLandsSomewhereOnTheMapAndADeathIsFinal) {
   PartidaSola p;
-  ASSERT_TRUE(p.entrarMapa("BattleRoyale", modosJuego::BattleRoyale));
+  p.red->partidaGlobal->modoJuego = modosJuego::BattleRoyale;
+  p.red->serverChangeScene("BattleRoyale");
+  ASSERT_TRUE(p.runUntil([&] { return p.jugador().transform().position().y == 400; }, 10));
   const Vec3 caida = p.jugador().transform().position();
+  // The drop point holds for 8 frames whatever moves the player meanwhile, then lets go.
+  int retenido = 0;
+  for (int i = 0; i < 12; ++i) {
+    p.jugador().transform().setPosition({1, 2, 3});
+    p.run(1);
+    if (p.jugador().transform().position() == caida) ++retenido;
+  }
+  EXPECT_EQ(retenido, 7);  // the frame it began in, then seven more
+  p.jugador().transform().setPosition(caida);
   EXPECT_GE(caida.x, 200);
   EXPECT_LE(caida.x, 800);
   EXPECT_GE(caida.z, 200);

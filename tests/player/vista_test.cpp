@@ -6,6 +6,7 @@
 #include "player/SincronizarGiro.hpp"
 #include "player/TouchField.hpp"
 #include "player/Vista.hpp"
+#include "ui/Crosshair.hpp"
 #include "ui/eventoObjetivoDetectado.hpp"
 
 namespace rf {
@@ -55,6 +56,8 @@ TEST_F(VistaJuego, ADragTurnsTheViewAndStatusShowsIt) {
 }
 
 TEST_F(VistaJuego, SlowerOverATargetUntilTheCrosshairMeetsSomethingElse) {
+  // The test alone reports targets: the crosshair's own ray would see whatever the map puts in view.
+  for (Crosshair* c : p.world.findObjectsOfType<Crosshair>()) c->setEnabled(false);
   eventoObjetivoDetectado(p.world).raise(true);
   EXPECT_NEAR(girar(100, 0).x, 10, 1e-3f);
   // The sky reports nothing: still slow.

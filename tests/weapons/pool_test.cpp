@@ -7,6 +7,7 @@
 #include "match/SincronizarDatosPartida.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/console/console.hpp"
+#include "platform/render/camera.hpp"
 #include "weapons/AutoDestruirPooledObject.hpp"
 #include "weapons/PoolManager.hpp"
 
@@ -202,9 +203,17 @@ TEST(PoolDelJuego, EveryNameHasAPoolBuiltWhenTheModeArrives) {
   // Survives the move into a map.
   ASSERT_TRUE(p.entrarMapa("hangar"));
   EXPECT_EQ(PoolManager::De(p.world), pool);
-  GameObject* impacto = pool->GetPooledObject("concreto");
-  ASSERT_NE(impacto, nullptr);
-  EXPECT_TRUE(impacto->activeInHierarchy());
+  // The cheat shows a copy in front of the view, as a shot would place it.
+  const std::size_t antes = pool->poolDictionary->at("concreto").size();
+  ASSERT_TRUE(p.world.service<Console>().execute("pool concreto"));
+  EXPECT_EQ(pool->poolDictionary->at("concreto").size(), antes - 1);
+  const Transform& vista = p.red->CamaraJugador->transform();
+  bool delante = false;
+  for (Transform* t : p.world.find("PoolManager/concreto--PooledObjects")->transform().children())
+    delante = delante || (t->gameObject().activeSelf() &&
+                          math::distance(t->position(), vista.position() + vista.forward() * 3.0f) < 0.01f);
+  EXPECT_TRUE(delante);
+  EXPECT_FALSE(p.world.service<Console>().execute("pool granadaFantasma"));
 }
 
 }  // namespace

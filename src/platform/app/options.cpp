@@ -11,14 +11,38 @@ namespace rf {
 
 namespace {
 
-// CLI11's range checks let "nan" through (every comparison with it is false).
-const CLI::Validator kFinite(
-    [](std::string& s) {
-      char* end = nullptr;
-      const double v = std::strtod(s.c_str(), &end);
-      return end != s.c_str() && *end == '\0' && !std::isfinite(v) ? "expected a number, got " + s : std::string();
-    },
-    "", "FINITE");
+std::string numero(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// A value that is no number at all is told apart from a number out of range; "nan" is refused
+// (every comparison with it is false) and the bounds print short.
+CLI::Validator numeroEntre(double lo, double hi, bool entero) {
+  return CLI::Validator(
+      [=](std::string& s) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (end == s.c_str() || *end != '\0' || std::isnan(v)) return "'" + s + "' is not a number";
+        if (entero && v != std::floor(v)) return "'" + s + "' is not a whole number";
+        if (v < lo || v > hi) return "'" + s + "' is not in " + numero(lo) + " to " + numero(hi);
+        return {};
+      },
+      "", "NUMBER");
+}
+
+CLI::Validator numeroPositivo() {
+  return CLI::Validator(
+      [](std::string& s) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (end == s.c_str() || *end != '\0' || std::isnan(v)) return "'" + s + "' is not a number";
+        if (!(v > 0) || !std::isfinite(v)) return "'" + s + "' is not a number above 0";
+        return {};
+      },
+      "", "POSITIVE");
+}
 
 }  // namespace
 
@@ -26,15 +50,15 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   CLI::App cli{"Refriega: a LAN first-person multiplayer shooter.", "refriega"};
   cli.add_flag("--headless", o.headless, "run without a window (the default when there is no display)");
   cli.add_option("--exec", o.execFile, "run console commands from FILE")->check(CLI::ExistingFile);
-  cli.add_option("--peers", o.peers, "worlds (peers) in this process")->check(CLI::Range(1, 16));
+  cli.add_option("--peers", o.peers, "worlds (peers) in this process")->check(numeroEntre(1, 16, true));
   float fixedDt = 0;
-  auto* fixed = cli.add_option("--fixed-dt", fixedDt, "every frame lasts SECONDS")->check(kFinite)->check(CLI::Range(0.0005, 1.0));
+  auto* fixed = cli.add_option("--fixed-dt", fixedDt, "every frame lasts SECONDS")->check(numeroEntre(0.0005, 1.0, false));
   cli.add_flag("--fast", o.fast, "no sleeping: game time runs as fast as the processor allows");
   std::uint64_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "seed of the random sources");
   cli.add_option("--prefs", o.prefsDir, "folder of the preference file");
   double quitAfter = 0;
-  auto* quitOpt = cli.add_option("--quit-after", quitAfter, "quit after SECONDS of game time")->check(kFinite)->check(CLI::PositiveNumber);
+  auto* quitOpt = cli.add_option("--quit-after", quitAfter, "quit after SECONDS of game time")->check(numeroPositivo());
   cli.add_option("--log", o.logFile, "also write the log to FILE");
   cli.add_option("--assets", o.assetsDir, "folder of the game's assets")->check(CLI::ExistingDirectory);
 
@@ -45,16 +69,19 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
       });
   cli.add_option("--ip", ip, "this device's IPv4 address (instead of looking it up)")
       ->check(CLI::ValidIPV4);
-  cli.add_option("--net-loss", netLoss, "simulated packet loss, percent")->check(kFinite)->check(CLI::Range(0.0, 100.0));
-  cli.add_option("--net-delay", netDelay, "simulated one-way delay, ms")->check(kFinite)->check(CLI::Range(0.0, 10000.0));
-  cli.add_option("--net-jitter", netJitter, "simulated delay jitter, ms")->check(kFinite)->check(CLI::Range(0.0, 10000.0));
-  cli.add_option("--net-dup", netDup, "simulated packet duplication, percent")->check(kFinite)->check(CLI::Range(0.0, 100.0));
+  cli.add_option("--net-loss", netLoss, "simulated packet loss, percent")->check(numeroEntre(0, 100, false));
+  cli.add_option("--net-delay", netDelay, "simulated one-way delay, ms")->check(numeroEntre(0, 10000, false));
+  cli.add_option("--net-jitter", netJitter, "simulated delay jitter, ms")->check(numeroEntre(0, 10000, false));
+  cli.add_option("--net-dup", netDup, "simulated packet duplication, percent")->check(numeroEntre(0, 100, false));
   bool cheats = false;
   cli.add_flag("--cheats", cheats, "allow cheat commands (hosts only)");
   std::vector<std::string> shot;
   cli.add_option("--screenshot-after", shot, "write a PNG of the window after SECONDS: SECONDS FILE")
       ->expected(2)
       ->check([](const std::string&) { return std::string(); });
+  std::string adsFail;
+  cli.add_option("--ads-fail", adsFail, "make the advertising provider fail to init, load or show")
+      ->check(CLI::IsMember({"init", "load", "show"}));
   std::string navCache = REFRIEGA_DEFAULT_NAV_CACHE;
   cli.add_option("--nav-cache", navCache, "folder keeping built navigation meshes between runs (\"none\": no folder)");
   std::string bindings;
@@ -92,6 +119,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   put("net-jitter", netJitter);
   put("net-dup", netDup);
   put("bindings", bindings);
+  put("ads-fail", adsFail);
   if (navCache != "none") put("nav-cache", navCache);
   if (cheats) o.settings["cheats"] = "1";
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/app/platform_modules.hpp"
 
+#include "platform/ads/ads.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/audio_system.hpp"
@@ -41,6 +42,7 @@ void setupPlatformServices(World& world) {
   setupNet(world);
   world.service<Physics>();
   world.service<Navigation>();
+  world.service<Ads>();
 }
 
 }  // namespace rf

@@ -22,7 +22,10 @@ bool over(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == To
 Input::Input(World& world) : Service(world), bindings_(KeyBindings::defaults()) {
   const std::string path = world.setting("bindings");
   std::string error;
-  if (!path.empty() && !bindings_.load(path, error)) world.log().error("key bindings: " + error + "; using the defaults");
+  std::vector<std::string> skipped;
+  if (!path.empty() && !bindings_.load(path, error, skipped)) world.log().error("key bindings: " + error + "; using the defaults");
+  for (const std::string& s : skipped)
+    world.log().warning("key bindings: " + path + ": " + s + "; that entry is skipped, its key keeps its default");
 }
 
 std::uint64_t Input::frameNow() const { return world().time().frameCount; }
@@ -131,6 +134,8 @@ void Input::keyUp(std::string_view key) {
     if (!a.button.empty()) releaseButton(a.button, holder);
   feed({Fed::KeyStick, 0, {0, 0}, keyName(key), {}});
 }
+
+void Input::mouseWheel(float notches) { feed({Fed::Wheel, 0, {0, notches}, {}, {}}); }
 
 void Input::lookDrag(Vec2 delta) { feed({Fed::Look, 0, delta, {}, {}}); }
 
@@ -276,6 +281,7 @@ void Input::driveJoysticks() {
 void Input::input() {
   inInputStage_ = true;
   lookDelta_ = {0, 0};
+  scrollDelta_ = 0;
   std::erase_if(touches_, over);
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
@@ -309,6 +315,7 @@ void Input::input() {
         if (!primary_) pointerPosition_ = f.v;
         break;
       case Fed::Look: lookPending_ += f.v; break;
+      case Fed::Wheel: scrollDelta_ += f.v.y; break;
       case Fed::KeyStick:
         if (f.finger)
           stickKeys_[f.name] = f.v;

@@ -56,6 +56,8 @@ public:
   void setStick(Vec2 axes);
   // The push the joysticks get this frame, keys or console.
   Vec2 stick() const { return stickApplied_; }
+  // Notches the mouse wheel turned this frame (positive: away from the player).
+  float scrollDelta() const { return scrollDelta_; }
   // This frame's look drag, in pixels (also seen as the look finger's movement).
   Vec2 lookDelta() const { return lookDelta_; }
   // Whether a finger is down as of the touches fed so far (the console checks its commands).
@@ -73,6 +75,7 @@ public:
   void mouseMoved(Vec2 position) override;
   void keyDown(std::string_view key) override;
   void keyUp(std::string_view key) override;
+  void mouseWheel(float notches) override;
   void lookDrag(Vec2 deltaPixels) override;
   void focusLost() override;
 
@@ -80,7 +83,7 @@ public:
 
 private:
   struct Fed {
-    enum Kind { Began, Moved, Ended, Cancelled, Press, Release, Hover, Look, KeyStick, ConsoleStick, LetGoAll } kind;
+    enum Kind { Began, Moved, Ended, Cancelled, Press, Release, Hover, Look, Wheel, KeyStick, ConsoleStick, LetGoAll } kind;
     int finger = 0;
     Vec2 v{0, 0};
     std::string name, holder;
@@ -121,6 +124,7 @@ private:
 
   Vec2 lookPending_{0, 0};
   Vec2 lookDelta_{0, 0};
+  float scrollDelta_ = 0;
   bool lookFingerDown_ = false;
 };
 

@@ -78,6 +78,12 @@ void addInputConsole(World& world) {
                [in](const ConsoleArgs& a) { in->setStick({axis(a, 0), axis(a, 1)}); }});
   console.add({"look", "look DX DY", "drags the look finger by DX DY pixels", 2, 2, false,
                [in](const ConsoleArgs& a) { in->lookDrag({a.number(0), a.number(1)}); }});
+  console.add({"wheel", "wheel NOTCHES", "turns the mouse wheel (positive: away from the player)", 1, 1, false,
+               [in](const ConsoleArgs& a) {
+                 const float n = a.number(0);
+                 if (!(n >= -100 && n <= 100)) throw ConsoleError("NOTCHES must be -100 to 100");
+                 in->mouseWheel(n);
+               }});
   console.addInspector(inspect);
 }
 

@@ -31,6 +31,9 @@ public:
   virtual void keyDown(std::string_view key) = 0;
   virtual void keyUp(std::string_view key) = 0;
 
+  // The mouse wheel turned this many notches (positive: away from the player).
+  virtual void mouseWheel(float notches) = 0;
+
   // A look drag of this many pixels (mouse look): drags the look finger.
   virtual void lookDrag(Vec2 deltaPixels) = 0;
 

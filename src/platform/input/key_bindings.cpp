@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace rf {
@@ -14,6 +15,34 @@ std::string keyName(std::string_view key) {
   std::string out(key);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+bool isKnownKey(std::string_view key) {
+  static const std::set<std::string, std::less<>> keys = [] {
+    std::set<std::string, std::less<>> k;
+    for (char c = 'a'; c <= 'z'; ++c) k.insert(std::string(1, c));
+    for (char c = '0'; c <= '9'; ++c) {
+      k.insert(std::string(1, c));
+      k.insert(std::string("keypad ") + c);
+    }
+    for (int f = 1; f <= 12; ++f) k.insert("f" + std::to_string(f));
+    for (const char* n : {"return", "escape", "backspace", "tab", "space", "left shift", "right shift", "left ctrl",
+                          "right ctrl", "left alt", "right alt", "left gui", "right gui", "up", "down", "left", "right",
+                          "insert", "delete", "home", "end", "pageup", "pagedown", "capslock", "keypad enter",
+                          "keypad +", "keypad -", "keypad *", "keypad /", "keypad .", "`", "-", "=", "[", "]", "\\", ";",
+                          "'", ",", ".", "/", "mouse left", "mouse right", "mouse middle"})
+      k.insert(n);
+    return k;
+  }();
+  return keys.count(keyName(key)) > 0;
+}
+
+bool isVirtualButton(std::string_view name) {
+  static const std::set<std::string, std::less<>> buttons = {
+      "Disparar", "DispararSecundario", "Zoom",       "ZoomCancelar",  "Recargar",  "Equipar",  "CambiarArma",
+      "Brincar",  "Volar",              "Agacharse",  "Especial",      "LanzarGranada", "CambiarGranada",
+      "Correr",   "Cancelar",           "Adelante",   "Atras",         "Izquierda", "Derecha"};
+  return buttons.count(name) > 0;
 }
 
 namespace {
@@ -26,7 +55,7 @@ bool actionFrom(const std::string& text, KeyAction& out) {
       out = {{}, dir};
       return true;
     }
-  if (text.empty() || text.rfind("stick", 0) == 0) return false;
+  if (!isVirtualButton(text)) return false;
   out = {text, {0, 0}};
   return true;
 }
@@ -45,7 +74,8 @@ KeyBindings KeyBindings::defaults() {
       {"Return", "Disparar"},      {"V", "DispararSecundario"}, {"Z", "Zoom"},     {"R", "Recargar"},
       {"E", "Equipar"},            {"Q", "CambiarArma"},        {"Space", "Brincar"}, {"F", "Volar"},
       {"C", "Agacharse"},          {"Left Ctrl", "Agacharse"},  {"X", "Especial"}, {"G", "LanzarGranada"},
-      {"H", "CambiarGranada"},     {"Left Shift", "Correr"},    {"Escape", "Cancelar"}};
+      {"H", "CambiarGranada"},     {"Left Shift", "Correr"},    {"Escape", "Cancelar"},
+      {"Tab", "Estadisticas"}};
   for (const auto& [key, name] : buttons) b.bind(key, {button(name)});
   return b;
 }
@@ -57,7 +87,7 @@ const std::vector<KeyAction>* KeyBindings::find(std::string_view key) const {
   return it == keys_.end() ? nullptr : &it->second;
 }
 
-bool KeyBindings::parse(const std::string& text, std::string& error) {
+bool KeyBindings::parse(const std::string& text, std::string& error, std::vector<std::string>& skipped) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
@@ -69,11 +99,10 @@ bool KeyBindings::parse(const std::string& text, std::string& error) {
     error = "expected {\"KEY\": ACTION or [ACTION, ...], ...}";
     return false;
   }
-  std::map<std::string, std::vector<KeyAction>> read;
   for (auto it = j.begin(); it != j.end(); ++it) {
-    if (it.key().empty()) {
-      error = "an empty key name";
-      return false;
+    if (!isKnownKey(it.key())) {
+      skipped.push_back("'" + it.key() + "' is not a key name");
+      continue;
     }
     std::vector<nlohmann::json> items;
     if (it->is_array())
@@ -81,21 +110,22 @@ bool KeyBindings::parse(const std::string& text, std::string& error) {
     else
       items.push_back(*it);
     std::vector<KeyAction> actions;
+    bool ok = true;
     for (const auto& item : items) {
       KeyAction a;
       if (!item.is_string() || !actionFrom(item.get<std::string>(), a)) {
-        error = "key '" + it.key() + "': " + item.dump() + " is not a button name or a stick direction";
-        return false;
+        skipped.push_back("key '" + it.key() + "': " + item.dump() + " is not a button name or a stick direction");
+        ok = false;
+        break;
       }
       actions.push_back(std::move(a));
     }
-    read[it.key()] = std::move(actions);
+    if (ok) bind(it.key(), std::move(actions));
   }
-  for (auto& [key, actions] : read) bind(key, std::move(actions));
   return true;
 }
 
-bool KeyBindings::load(const std::string& path, std::string& error) {
+bool KeyBindings::load(const std::string& path, std::string& error, std::vector<std::string>& skipped) {
   // A FIFO or a device would block start-up on its first read.
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
@@ -109,7 +139,7 @@ bool KeyBindings::load(const std::string& path, std::string& error) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  if (!parse(ss.str(), error)) {
+  if (!parse(ss.str(), error, skipped)) {
     error = path + ": " + error;
     return false;
   }

@@ -64,6 +64,9 @@ struct EnetTransport::Impl {
   std::set<ConnectionId> graced;      // loading a scene: the long silence limit applies
   std::vector<ConnectionId> localCloses;
   ConnectionId nextId = 1;
+  // Incoming connections still in ENet's own handshake, by slot: the connect id and when it was
+  // first seen.
+  std::map<std::size_t, std::pair<enet_uint32, std::uint64_t>> halfOpen;
 
   FaultSimulator sim;
   DelayQueue<Datagram> delayed;
@@ -83,6 +86,7 @@ struct EnetTransport::Impl {
     open.clear();
     graced.clear();
     localCloses.clear();
+    halfOpen.clear();
     delayed.clear();
     closeWakeSocket();
   }
@@ -210,6 +214,57 @@ struct EnetTransport::Impl {
     peer->nextTimeout = first->sentTime + first->roundTripTimeout;
   }
 
+  // A connection request that never completes (its sender ignores our answer) holds its slot
+  // until ENet gives up, and enough of them lock every real player out. So: no more than
+  // kPendingPerAddress half-open per address, none older than the handshake limit, and the
+  // oldest goes whenever fewer than two slots are free.
+  void policeHalfOpen() {
+    if (!listening) return;
+    const std::uint64_t now = steadyMs();
+    const std::uint32_t limit = handshakeTimeoutMs(sim.settings());
+    std::size_t free = 0;
+    std::map<enet_uint32, std::vector<std::pair<std::uint64_t, ENetPeer*>>> byAddress;
+    std::vector<std::pair<std::uint64_t, ENetPeer*>> all;
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+      ENetPeer* peer = &host->peers[i];
+      const bool pending = peer->data == nullptr && (peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                                                     peer->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                                                     peer->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
+      if (!pending) {
+        halfOpen.erase(i);
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED) ++free;
+        continue;
+      }
+      auto& [connectId, since] = halfOpen[i];
+      if (connectId != peer->connectID || since == 0) connectId = peer->connectID, since = now;
+      if (now - since > limit) {
+        drop(i);
+        ++free;
+        continue;
+      }
+      byAddress[peer->address.host].emplace_back(since, peer);
+      all.emplace_back(since, peer);
+    }
+    for (auto& [address, peers] : byAddress) {
+      std::sort(peers.begin(), peers.end(), [](auto& a, auto& b) { return a.first < b.first; });
+      for (std::size_t k = kPendingPerAddress; k < peers.size(); ++k) {
+        drop(static_cast<std::size_t>(peers[k].second - host->peers));
+        ++free;
+      }
+    }
+    std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [since, peer] : all) {
+      if (free >= 2) break;
+      if (peer->state == ENET_PEER_STATE_DISCONNECTED) continue;
+      drop(static_cast<std::size_t>(peer - host->peers));
+      ++free;
+    }
+  }
+  void drop(std::size_t slot) {
+    enet_peer_reset(&host->peers[slot]);
+    halfOpen.erase(slot);
+  }
+
   ConnectionId idOf(ENetPeer* peer) const {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
   }
@@ -293,8 +348,12 @@ void EnetTransport::disconnect(ConnectionId id, std::uint32_t code) {
   if (it == impl_->peers.end()) return;
   ENetPeer* peer = it->second;
   impl_->forget(id);
-  // "Later": what is queued still goes out before the close.
-  enet_peer_disconnect_later(peer, code);
+  // "Later": what is queued still goes out before the close. With nothing queued the slot is
+  // freed at once, so a peer that is turned away over and over cannot keep it.
+  if (enet_list_empty(&peer->outgoingCommands) && enet_list_empty(&peer->sentReliableCommands))
+    enet_peer_disconnect_now(peer, code);
+  else
+    enet_peer_disconnect_later(peer, code);
   impl_->localCloses.push_back(id);
 }
 
@@ -305,6 +364,7 @@ void EnetTransport::poll(TransportHandler& handler) {
   impl_->sendWakes();
   // Every slot, not only known connections: a handshake in progress suffers the same backoff.
   for (std::size_t i = 0; i < impl_->host->peerCount; ++i) impl_->capRetries(&impl_->host->peers[i]);
+  impl_->policeHalfOpen();
   ENetEvent ev;
   int result = 0;
   // A negative result means a socket error or a full receive burst; either way try next frame.

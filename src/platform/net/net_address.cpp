@@ -49,8 +49,18 @@ std::optional<std::string> broadcastAddressFor(std::string_view ipv4) {
   for (ifaddrs* i = list; i; i = i->ifa_next) {
     if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
     if (dotted(i->ifa_addr) != ipv4) continue;
-    if ((i->ifa_flags & IFF_BROADCAST) && i->ifa_broadaddr) result = dotted(i->ifa_broadaddr);
-    else result = "255.255.255.255";
+    if ((i->ifa_flags & IFF_BROADCAST) && i->ifa_broadaddr) {
+      result = dotted(i->ifa_broadaddr);
+    } else if (i->ifa_netmask && i->ifa_netmask->sa_family == AF_INET) {
+      // No broadcast flag: the network's own broadcast address, never the limited one (which
+      // leaves through whatever route the system picks).
+      const auto dir = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+      const auto mascara = reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr;
+      sockaddr_in b{};
+      b.sin_family = AF_INET;
+      b.sin_addr.s_addr = dir | ~mascara;
+      result = dotted(reinterpret_cast<const sockaddr*>(&b));
+    }
     break;
   }
   freeifaddrs(list);

@@ -16,7 +16,8 @@ bool isValidIpv4(std::string_view text);
 std::string deviceIpv4(std::string_view override = {});
 
 // Where a broadcast from `ipv4` reaches its own network: the broadcast address of the interface
-// holding it, 127.255.255.255 for loopback, or nothing when no interface holds that address.
+// holding it (for 10.0.0.5/24, 10.0.0.255), 127.255.255.255 for loopback, or nothing when no
+// interface holds that address. Never 255.255.255.255.
 std::optional<std::string> broadcastAddressFor(std::string_view ipv4);
 
 }  // namespace rf::net

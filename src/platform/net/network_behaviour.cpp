@@ -36,6 +36,11 @@ std::uint32_t NetworkBehaviour::netId() const {
   return id ? id->netId() : 0;
 }
 
+void NetworkBehaviour::refuseCommand(const std::string& kind, const std::string& line) const {
+  if (NetworkSystem* sys = system()) sys->refuseCommand(kind, line);
+  else world().log().info(line);
+}
+
 NetworkSystem* NetworkBehaviour::system() const { return world().findService<NetworkSystem>(); }
 
 int NetworkBehaviour::messageIndex(bool command, const net::MemberKey& key) const {

@@ -144,6 +144,10 @@ public:
     syncVarWritten(index);
   }
 
+  // From a command's server side: the sender asked for what no honest client would. The line
+  // is logged once per connection and kind; a connection refused too often is closed.
+  void refuseCommand(const std::string& kind, const std::string& line) const;
+
   // Used by the networking layer.
   std::uint32_t dirtyMask() const { return dirty_; }
   void clearDirty() { dirty_ = 0; }

@@ -4,6 +4,9 @@
 
 #include "platform/net/network_behaviour.hpp"
 #include "platform/net/network_transform.hpp"
+#include "platform/net/timeouts.hpp"
+
+#include <cmath>
 #include "platform/net/network_system_internal.hpp"
 
 namespace rf {
@@ -97,13 +100,8 @@ bool NetworkSystem::onMessage(ConnectionId from, std::uint8_t type, net::ByteRea
 
 bool NetworkSystem::onServerMessage(ConnectionId from, NetMessage type, net::ByteReader& r) {
   switch (type) {
-    case NetMessage::Ready: {
-      // Ready for a scene the server has left since is stale: the client's next one counts.
-      const std::string scene = r.string(256);
-      if (!r.ok()) return false;
-      if (scene == serverScene_) peerReady(from);
-      return true;
-    }
+    case NetMessage::Ready:
+      return readReady(r, from);
     case NetMessage::Command:
       return readBehaviourCall(r, true, from);
     case NetMessage::Transform:
@@ -175,14 +173,52 @@ bool NetworkSystem::readBehaviourCall(net::ByteReader& r, bool command, Connecti
   if (!r.ok() || !t.table) return r.ok();
   const auto& defs = command ? t.table->commands : t.table->clientCalls;
   if (t.extra >= defs.size()) return false;
+  if (!command) return defs[t.extra].invoke(*t.behaviour, r, *this);
   // The one ownership check: a client commands only through what its connection owns.
-  if (command && t.identity->owner_ != from) {
-    log("dropped " + defs[t.extra].name + " on " + t.identity->gameObject().name() + " (net id " +
-        std::to_string(t.netId) + ") from connection " + std::to_string(from) + ": not its owner");
+  if (t.identity->owner_ != from) {
+    refused(from, "not its owner",
+            "dropped " + defs[t.extra].name + " on " + t.identity->gameObject().name() + " (net id " +
+                std::to_string(t.netId) + ") from connection " + std::to_string(from) + ": not its owner");
     r.sub(r.remaining());
     return true;
   }
+  commandSender_ = from;
+  struct Reset {
+    std::uint32_t& sender;
+    ~Reset() { sender = kNoOwner; }
+  } reset{commandSender_};
   return defs[t.extra].invoke(*t.behaviour, r, *this);
+}
+
+bool NetworkSystem::readReady(net::ByteReader& r, ConnectionId from) {
+  const std::string scene = r.string(256);
+  if (!r.ok()) return false;
+  const std::string who = " from connection " + std::to_string(from);
+  // Ready for a scene the server has left since is stale: the client's next one counts.
+  if (scene != serverScene_) {
+    refused(from, "stale Ready", "ignored Ready for '" + scene + "'" + who + ": the server is in '" + serverScene_ + "'");
+    return true;
+  }
+  if (auto it = peers_.find(from); it != peers_.end() && it->second.ready) {
+    refused(from, "Ready twice", "ignored a second Ready for '" + scene + "'" + who);
+    return true;
+  }
+  peerReady(from);
+  return true;
+}
+
+void NetworkSystem::refused(std::uint32_t connection, const std::string& kind, const std::string& line) {
+  if (refusals_.refuse(connection, kind, line, net::steadyMs()) || connection == kHostConnection || !session_)
+    return;
+  log("Closed " + session_->describe(connection) + ": more than " + std::to_string(net::RefusalLog::kMaxPerSecond) +
+      " refused messages in a second");
+  session_->close(connection, net::CloseCode::ProtocolError);
+}
+
+void NetworkSystem::refuseCommand(const std::string& kind, const std::string& line) {
+  // The server's own code (the host's commands run at once) is not counted against anyone.
+  if (commandSender_ == kNoOwner) log(line);
+  else refused(commandSender_, kind, line);
 }
 
 bool NetworkSystem::readSyncVars(net::ByteReader& r) {
@@ -205,8 +241,17 @@ bool NetworkSystem::readTransform(net::ByteReader& r, ConnectionId from) {
   auto* nt = id ? id->gameObject().getComponent<NetworkTransform>() : nullptr;
   if (!nt) return true;
   if (isServer()) {
-    // Only the owner of a client-moved object may move it; anything else is ignored.
-    if (!nt->clientAuthority || id->owner_ != from) return true;
+    // Only the owner of a client-moved object may move it, and only within reach of a map.
+    const std::string what = id->gameObject().name() + " (net id " + std::to_string(netId) + ") from connection " +
+                             std::to_string(from);
+    if (!nt->clientAuthority || id->owner_ != from) {
+      refused(from, "transform not its own", "ignored a transform of " + what + ": not its owner");
+      return true;
+    }
+    if (!(std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate && std::abs(p.z) <= kMaxCoordinate)) {
+      refused(from, "position off the map", "refused a position of " + what + ": far outside any map");
+      return true;
+    }
     nt->received(p, q, world().time().unscaledTime);
     net::ByteWriter w(64);
     w.varU32(netId);

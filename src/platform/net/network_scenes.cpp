@@ -23,8 +23,9 @@ void NetworkSystem::changeScene(const std::string& scene) {
   for (auto& [conn, peer] : peers_) {
     if (conn == kHostConnection) continue;
     peer.ready = false;
+    peer.sceneSentMs = net::steadyMs();
     // Until it is ready, this side may stall loading too: neither end must take that for a loss.
-    setLoadGrace(conn, true);
+    if (peer.everReady) setLoadGrace(conn, true);
     sendTo(conn, Channel::Reliable, NetMessage::SceneChange, w.data());
   }
   // Out now, not at the end of the frame: the clients must hear of it (and widen their limit)
@@ -76,6 +77,7 @@ void NetworkSystem::peerReady(std::uint32_t connection) {
   if (it == peers_.end()) return;
   Peer& peer = it->second;
   peer.ready = true;
+  peer.everReady = true;
   if (connection != kHostConnection) {
     setLoadGrace(connection, false);
     log("client ready: connection " + std::to_string(connection) + " in " + serverScene_);

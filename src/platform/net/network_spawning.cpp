@@ -193,6 +193,7 @@ bool NetworkSystem::readSpawn(net::ByteReader& r) {
   id->isOwned_ = flags & kOwned;
   id->isPlayer_ = flags & kPlayer;
   id->isLocalPlayer_ = flags & kLocalPlayer;
+  if (id->isLocalPlayer_) joined_ = true;
   if (flags & kPersistent) world().dontDestroyOnLoad(id->gameObject().transform().root().gameObject());
   if (sceneId != 0) id->transform().setPositionAndRotation(position, rotation);
   if (auto* nt = id->gameObject().getComponent<NetworkTransform>()) nt->snapTo(position, rotation);

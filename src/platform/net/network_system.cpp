@@ -31,7 +31,8 @@ float settingNumber(const World& w, const char* key) {
 
 }  // namespace
 
-NetworkSystem::NetworkSystem(World& world) : Service(world) {
+NetworkSystem::NetworkSystem(World& world)
+    : Service(world), refusals_([this](const std::string& line) { log(line); }) {
   factory_ = [] { return std::make_unique<net::EnetTransport>(); };
   faults_.lossPercent = std::min(100.0f, settingNumber(world, "net-loss"));
   faults_.delayMs = settingNumber(world, "net-delay");
@@ -99,10 +100,31 @@ bool NetworkSystem::startServer(const net::Endpoint& at, std::size_t maxConnecti
 }
 
 bool NetworkSystem::startClient(const net::Endpoint& server, const net::Endpoint& local, std::string& error) {
-  if (!openSession([&](net::Session& s, std::string& e) { return s.startClient(server, local, e); }, error))
+  joinServer_ = server;
+  joinLocal_ = local;
+  joinTries_ = 0;
+  joined_ = false;
+  retryJoin_ = false;
+  return openClient(error);
+}
+
+bool NetworkSystem::openClient(std::string& error) {
+  if (!openSession([&](net::Session& s, std::string& e) { return s.startClient(joinServer_, joinLocal_, e); }, error))
     return false;
   mode_ = Mode::Client;
-  log("connecting to " + server.text());
+  log("connecting to " + joinServer_.text());
+  return true;
+}
+
+bool NetworkSystem::retryJoin(net::NetError error) {
+  // Worth another try: a link that lost the join on its way. A refusal stays a refusal, and
+  // nobody answering at all is most likely a wrong address.
+  const bool transient = error == net::NetError::Timeout || error == net::NetError::HandshakeTimeout;
+  if (joined_ || !transient || joinTries_ >= net::kJoinRetries) return false;
+  ++joinTries_;
+  log("joining " + joinServer_.text() + " failed (" + net::errorName(error) + "); trying again (" +
+      std::to_string(joinTries_) + " of " + std::to_string(net::kJoinRetries) + ")");
+  retryJoin_ = true;
   return true;
 }
 
@@ -120,6 +142,7 @@ void NetworkSystem::forgetAll() {
     if (id->sceneId == 0 && !id->gameObject().destroyed()) world().destroy(&id->gameObject());
   }
   peers_.clear();
+  refusals_.clear();
 }
 
 void NetworkSystem::stop() {
@@ -133,6 +156,7 @@ void NetworkSystem::stop() {
   mode_ = Mode::Offline;
   expectedScene_.clear();
   loadGrace_ = false;
+  retryJoin_ = false;
   log("network stopped");
 }
 
@@ -221,6 +245,10 @@ void NetworkSystem::networkReceive() {
   polling_ = true;
   session_->poll(*this);
   polling_ = false;
+  if (isServer()) {
+    refusals_.tick(net::steadyMs());
+    closeUnready();
+  }
   // A server that stays quiet after this peer's load (nothing to spawn) still gets the usual
   // limit back in the end.
   if (loadGrace_ && mode_ == Mode::Client && net::steadyMs() > graceSinceMs_ + net::kLoadGraceMs)
@@ -229,6 +257,31 @@ void NetworkSystem::networkReceive() {
   if (mode_ == Mode::Offline) {
     session_.reset();
     transport_.reset();
+  }
+  if (retryJoin_) {
+    retryJoin_ = false;
+    std::string error;
+    if (!openClient(error)) {
+      log("joining " + joinServer_.text() + " failed: " + error);
+      if (NetworkManager* m = manager()) m->OnClientDisconnect(net::NetError::ConnectFailed);
+    }
+  }
+}
+
+std::uint32_t NetworkSystem::readyLimitMs() const {
+  if (readyLimitMs_ != 0) return readyLimitMs_;
+  return net::silenceTimeoutMs(faults_, true) + 5000;
+}
+
+void NetworkSystem::closeUnready() {
+  if (!session_) return;
+  const std::uint64_t now = net::steadyMs();
+  for (auto& [conn, peer] : peers_) {
+    if (conn == kHostConnection || peer.ready || now - peer.sceneSentMs <= readyLimitMs() || !session_->isReady(conn))
+      continue;
+    log("Closed " + session_->describe(conn) + ": not ready in '" + serverScene_ + "' within " +
+        std::to_string(readyLimitMs() / 1000) + " s");
+    session_->close(conn, net::CloseCode::Refused);
   }
 }
 
@@ -249,9 +302,10 @@ void NetworkSystem::peerConnected(ConnectionId id) {
     if (NetworkManager* m = manager()) m->OnClientConnect();
     return;
   }
-  peers_[id] = Peer{};
+  // No loading grace before its first Ready: a connection that never gets that far must not
+  // hold a slot for the length of a load.
+  peers_[id] = Peer{.sceneSentMs = net::steadyMs()};
   log("client connected: " + session_->describe(id));
-  setLoadGrace(id, true);
   net::ByteWriter w(300);
   w.string(serverScene_, 256);
   sendTo(id, Channel::Reliable, NetMessage::SceneChange, w.data());
@@ -267,6 +321,7 @@ void NetworkSystem::peerClosed(ConnectionId id, net::NetError error, bool wasRea
     lostServer(error);
     return;
   }
+  refusals_.forget(id);
   auto it = peers_.find(id);
   if (it == peers_.end()) return;
   peers_.erase(it);
@@ -287,6 +342,7 @@ void NetworkSystem::lostServer(net::NetError error) {
   forgetAll();
   expectedScene_.clear();
   loadGrace_ = false;
+  if (retryJoin(error)) return;
   if (NetworkManager* m = manager()) m->OnClientDisconnect(error);
 }
 

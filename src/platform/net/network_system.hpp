@@ -9,6 +9,7 @@
 #include "platform/net/fault_simulator.hpp"
 #include "platform/net/net_args.hpp"
 #include "platform/net/network_identity.hpp"
+#include "platform/net/refusal_log.hpp"
 #include "platform/net/session.hpp"
 
 #include <functional>
@@ -53,6 +54,10 @@ public:
   // Tests swap ENet for the in-memory transport.
   void setTransportFactory(TransportFactory f) { factory_ = std::move(f); }
   void setFaults(const net::FaultSettings& f);
+  // Server: a connection that has not reported Ready this long after it was sent a scene is
+  // closed (the loading grace fits in it). Tests shorten it.
+  void setReadyLimitMs(std::uint32_t ms) { readyLimitMs_ = ms; }
+  std::uint32_t readyLimitMs() const;
   const net::FaultSettings& faults() const { return faults_; }
 
   bool startServer(const net::Endpoint& at, std::size_t maxConnections, bool withLocalClient,
@@ -104,6 +109,11 @@ public:
   void sendClientCall(NetworkBehaviour& b, int index, const Encoder& encode);
   void identityDestroyed(NetworkIdentity& id);
   bool setOwner(NetworkIdentity& id, std::uint32_t connection);
+  // Server, inside a command's handler: what the sender asked for is refused. Logged once per
+  // connection and kind, then counted; a connection refused too often is closed.
+  void refuseCommand(const std::string& kind, const std::string& line);
+  // Positions no map reaches: a client that sends one is refused.
+  static constexpr float kMaxCoordinate = 10000;
 
   // Service hooks.
   void networkReceive() override;
@@ -116,6 +126,8 @@ public:
 private:
   struct Peer {
     bool ready = false;
+    bool everReady = false;        // has reported Ready for some scene
+    std::uint64_t sceneSentMs = 0; // steady clock: when it was told its current scene
     std::set<std::uint32_t> known;  // net ids this client has
     Ref<GameObject> player;
   };
@@ -139,6 +151,8 @@ private:
   bool readBehaviourCall(net::ByteReader& r, bool command, net::ConnectionId from);
   bool readSyncVars(net::ByteReader& r);
   bool readTransform(net::ByteReader& r, net::ConnectionId from);
+  bool readReady(net::ByteReader& r, net::ConnectionId from);
+  void refused(std::uint32_t connection, const std::string& kind, const std::string& line);
 
   // Message indices come from the data the object was made from (see treeBuilt), so they are
   // the same on every peer whatever happens to the live object; setUp falls back to the live
@@ -173,6 +187,9 @@ private:
   void afterSceneLoad(const std::string& scene);
   void setLoadGrace(net::ConnectionId id, bool on);
   void clientLoadGrace(bool on);
+  void closeUnready();
+  bool openClient(std::string& error);
+  bool retryJoin(net::NetError error);
 
   TransportFactory factory_;
   net::FaultSettings faults_;
@@ -192,6 +209,15 @@ private:
   bool graceLoaded_ = false;        // this peer's load is done; the next server message ends it
   std::uint64_t graceSinceMs_ = 0;  // steady clock: the change, then the load; a bound on the grace
   Ref<NetworkManager> manager_;
+  net::RefusalLog refusals_;
+  std::uint32_t readyLimitMs_ = 0;  // 0: the loading grace and 5 s
+  // Client: where the join goes, and how it is faring. A join that fails before this peer has
+  // its player object is tried again (kJoinRetries) before the manager hears of the loss.
+  net::Endpoint joinServer_, joinLocal_;
+  int joinTries_ = 0;
+  bool joined_ = false;
+  bool retryJoin_ = false;
+  std::uint32_t commandSender_ = NetworkIdentity::kNoOwner;  // set while a remote command runs
 };
 
 }  // namespace rf

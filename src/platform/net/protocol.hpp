@@ -20,8 +20,12 @@ inline constexpr std::size_t kMaxPacketBytes = 64 * 1024;
 inline constexpr std::size_t kMaxMessageBytes = 32 * 1024;
 // Unreliable batches stay within one datagram so a single loss costs one batch.
 inline constexpr std::size_t kUnreliableBatchBytes = 1200;
-// A connection that has not finished its handshake by then is closed.
-inline constexpr std::uint32_t kHandshakeTimeoutMs = 5000;
+// A connection that has not finished its handshake by then is closed (longer under simulated
+// faults, see handshakeTimeoutMs): a real client says hello at once, and one that would not
+// must not hold a slot for long.
+inline constexpr std::uint32_t kHandshakeTimeoutMs = 2000;
+// Connections from one address that may be half-way through their handshake at once.
+inline constexpr std::size_t kPendingPerAddress = 2;
 
 enum class MessageType : std::uint8_t {
   Hello = 1,    // client -> server: magic u32, version varU32

@@ -46,6 +46,7 @@ void Session::stop() {
   flush();
   transport_.close(static_cast<std::uint32_t>(CloseCode::Normal));
   peers_.clear();
+  crowded_.clear();
   role_ = Role::Idle;
   serverId_ = kNoConnection;
   serverLost_ = false;
@@ -62,12 +63,12 @@ void Session::poll(SessionEvents& events) {
     role_ = Role::Idle;
   }
   const std::uint64_t now = clock_();
+  const std::uint32_t limit = handshakeTimeoutMs(transport_.faults());
   std::vector<ConnectionId> late;
   for (auto& [id, peer] : peers_)
-    if (!peer.ready && !peer.closing && now - peer.openedMs > kHandshakeTimeoutMs) late.push_back(id);
+    if (!peer.ready && !peer.closing && now - peer.openedMs > limit) late.push_back(id);
   for (ConnectionId id : late) {
-    log_("Closed " + describe(id) + ": no handshake within " +
-         std::to_string(kHandshakeTimeoutMs / 1000) + " s");
+    log_("Closed " + describe(id) + ": no handshake within " + std::to_string(limit) + " ms");
     peers_[id].pendingError = NetError::HandshakeTimeout;
     close(id, CloseCode::HandshakeTimeout);
   }
@@ -75,6 +76,7 @@ void Session::poll(SessionEvents& events) {
 }
 
 void Session::onConnected(ConnectionId id) {
+  if (role_ == Role::Server && tooManyPending(id)) return;
   Peer& peer = peers_[id];
   peer.openedMs = clock_();
   if (role_ == Role::Client) {
@@ -83,6 +85,22 @@ void Session::onConnected(ConnectionId id) {
     hello.varU32(version_);
     sendNow(id, Channel::Reliable, u8(MessageType::Hello), hello.data());
   }
+}
+
+bool Session::tooManyPending(ConnectionId id) {
+  const auto info = transport_.info(id);
+  if (!info) return false;
+  std::size_t pending = 0;
+  for (auto& [other, peer] : peers_)
+    if (!peer.ready && !peer.closing)
+      if (auto i = transport_.info(other); i && i->remote.host == info->remote.host) ++pending;
+  if (pending < kPendingPerAddress) return false;
+  // One machine opening connections it never finishes would fill every slot.
+  if (crowded_.insert(info->remote.host).second)
+    log_("Refused connections from " + info->remote.host + ": " + std::to_string(pending) +
+         " of its connections are still in their handshake");
+  transport_.disconnect(id, static_cast<std::uint32_t>(CloseCode::Refused));
+  return true;
 }
 
 void Session::onDisconnected(ConnectionId id, DisconnectReason reason, std::uint32_t code) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
 // - Any packet or message that breaks the framing, has a type nobody allowed, comes before
 //   the handshake, or that onMessage rejects closes that connection (ProtocolError) with one
 //   log line naming the connection and the fault. Other connections are untouched.
+// - A server closes a connection at once when kPendingPerAddress others from its address are
+//   still in their handshake, and any that has not finished it within handshakeTimeoutMs.
 // - send() batches; flush() hands the batches to the transport and flushes it.
 // - A client goes back to Idle at the end of the poll in which its server connection closed.
 class Session final : private TransportHandler {
@@ -99,6 +102,7 @@ private:
   void onReceived(ConnectionId id, Channel channel, std::span<const std::uint8_t> data) override;
 
   bool handleHandshake(ConnectionId id, Peer& peer, std::uint8_t type, ByteReader& payload);
+  bool tooManyPending(ConnectionId id);  // server: closes `id` when its address has enough
   void protocolError(ConnectionId id, const std::string& what);
   void sendNow(ConnectionId id, Channel channel, std::uint8_t type,
                std::span<const std::uint8_t> payload);
@@ -115,6 +119,7 @@ private:
   std::uint32_t version_ = kProtocolVersion;
   Stats stats_;  // set in the transport's callback, acted on after its poll
   std::map<ConnectionId, Peer> peers_;
+  std::set<std::string> crowded_;  // addresses already logged for too many pending connections
   std::array<bool, 256> allowed_{};
   SessionEvents* events_ = nullptr;  // set during poll
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/net/fault_simulator.hpp"
+#include "platform/net/protocol.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -29,10 +30,22 @@ inline constexpr std::uint32_t kLoadGraceMs = 15000;
 // grows with the delay added and with the chance that several tries in a row are lost.
 inline std::uint32_t silenceTimeoutMs(const FaultSettings& f) {
   if (!f.active()) return kSilenceTimeoutMs;
+  // A try is a packet and its acknowledgement, each lost on its own; the limit must cover enough
+  // tries in a row that a live peer almost never loses them all (at 40 % loss a join sends many
+  // reliable packets, and one of them timing out drops the connection).
   const double delivered = std::max(0.05, 1.0 - f.lossPercent / 100.0);
-  const double ms = (kSilenceTimeoutMs + 4.0 * f.worstDelayMs()) / (delivered * delivered);
+  const double perTry = delivered * delivered;
+  const double ms = (kSilenceTimeoutMs + 4.0 * f.worstDelayMs()) / (perTry * perTry);
   return static_cast<std::uint32_t>(std::min(ms, 60000.0));
 }
+
+// The handshake limit (see kHandshakeTimeoutMs), stretched like the silence limit on a bad link.
+inline std::uint32_t handshakeTimeoutMs(const FaultSettings& f) {
+  return f.active() ? std::max(kHandshakeTimeoutMs, silenceTimeoutMs(f)) : kHandshakeTimeoutMs;
+}
+
+// A client whose join fails before it has its player object tries this many times more.
+inline constexpr int kJoinRetries = 3;
 
 inline std::uint32_t silenceTimeoutMs(const FaultSettings& f, bool loadGrace) {
   const std::uint32_t normal = silenceTimeoutMs(f);

@@ -32,23 +32,28 @@ double readableFloat(float v) {
   return std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
 }
 
-// Throws std::runtime_error naming what is wrong with the layout.
-std::map<std::string, PreferenceStore::Value, std::less<>> decode(const json& root) {
+const char* typeName(const PreferenceStore::Value& v) {
+  return std::holds_alternative<int>(v) ? "an integer" : std::holds_alternative<float>(v) ? "a number" : "a text";
+}
+
+// Throws std::runtime_error naming what is wrong with the layout. A single value of the wrong
+// kind only loses that key: it is named in `dropped` and the rest of the file loads.
+std::map<std::string, PreferenceStore::Value, std::less<>> decode(const json& root, std::vector<std::string>& dropped) {
   if (!root.is_object()) throw std::runtime_error("top level is not an object");
   if (root.contains("version") &&
       (!root["version"].is_number_integer() || root["version"].get<long long>() > kFormatVersion))
     throw std::runtime_error("unknown version");
   std::map<std::string, PreferenceStore::Value, std::less<>> values;
-  auto section = [&](const char* name, auto&& take) {
+  auto section = [&](const char* name, const char* kind, auto&& take) {
     if (!root.contains(name)) return;
     const json& s = root[name];
     if (!s.is_object()) throw std::runtime_error(std::string("\"") + name + "\" is not an object");
     for (auto it = s.begin(); it != s.end(); ++it) {
       if (!take(it.key(), it.value()))
-        throw std::runtime_error(std::string("bad value for \"") + it.key() + "\" in \"" + name + "\"");
+        dropped.push_back("\"" + it.key() + "\" is not " + kind + " (" + it.value().dump() + ")");
     }
   };
-  section("ints", [&](const std::string& key, const json& v) {
+  section("ints", "an integer", [&](const std::string& key, const json& v) {
     if (v.is_number_unsigned()) {
       if (v.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX)) return false;
     } else if (!v.is_number_integer() || v.get<long long>() < INT_MIN || v.get<long long>() > INT_MAX) {
@@ -57,14 +62,14 @@ std::map<std::string, PreferenceStore::Value, std::less<>> decode(const json& ro
     values[key] = v.get<int>();
     return true;
   });
-  section("floats", [&](const std::string& key, const json& v) {
+  section("floats", "a number", [&](const std::string& key, const json& v) {
     if (!v.is_number()) return false;
     double d = v.get<double>();
     if (!std::isfinite(static_cast<float>(d))) return false;
     values[key] = static_cast<float>(d);
     return true;
   });
-  section("strings", [&](const std::string& key, const json& v) {
+  section("strings", "a text", [&](const std::string& key, const json& v) {
     if (!v.is_string()) return false;
     values[key] = v.get<std::string>();
     return true;
@@ -135,6 +140,11 @@ void PreferenceStore::log(const std::string& line) const {
   if (log_) log_(line);
 }
 
+void PreferenceStore::wrongType(const std::string& key, const Value& held, const char* wanted) {
+  if (!warnedKeys_.insert(key).second) return;
+  log("prefs: \"" + key + "\" holds " + typeName(held) + ", not " + wanted + "; its default is used");
+}
+
 void PreferenceStore::ensureLoaded() {
   if (!loaded_) load();
 }
@@ -142,6 +152,7 @@ void PreferenceStore::ensureLoaded() {
 void PreferenceStore::load() {
   loaded_ = true;
   values_.clear();
+  warnedKeys_.clear();
   dirty_ = false;
   if (dir_.empty()) return;
   fs::path file = filePath();
@@ -160,7 +171,9 @@ void PreferenceStore::load() {
   text << in.rdbuf();
   std::string reason;
   try {
-    values_ = decode(json::parse(text.str()));
+    std::vector<std::string> dropped;
+    values_ = decode(json::parse(text.str()), dropped);
+    for (const std::string& d : dropped) log("prefs: " + d + " in " + file.string() + "; its default is used");
     return;
   } catch (const std::exception& e) {
     reason = e.what();
@@ -181,6 +194,7 @@ int PreferenceStore::getInt(std::string_view key, int fallback) {
   auto it = values_.find(key);
   if (it == values_.end()) return fallback;
   const int* v = std::get_if<int>(&it->second);
+  if (!v) wrongType(it->first, it->second, "an integer");
   return v ? *v : fallback;
 }
 
@@ -189,6 +203,7 @@ float PreferenceStore::getFloat(std::string_view key, float fallback) {
   auto it = values_.find(key);
   if (it == values_.end()) return fallback;
   const float* v = std::get_if<float>(&it->second);
+  if (!v) wrongType(it->first, it->second, "a number");
   return v ? *v : fallback;
 }
 
@@ -197,6 +212,7 @@ std::string PreferenceStore::getString(std::string_view key, std::string fallbac
   auto it = values_.find(key);
   if (it == values_.end()) return fallback;
   const std::string* v = std::get_if<std::string>(&it->second);
+  if (!v) wrongType(it->first, it->second, "a text");
   return v ? *v : fallback;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,9 +15,12 @@ namespace rf {
 
 // Contract:
 // - A key holds one value of one type; setting it with another type replaces it. A getter asked
-//   for a missing key, or for a key of another type, returns its fallback.
+//   for a missing key, or for a key of another type, returns its fallback (the latter is logged
+//   once per key and load).
 // - The file is read lazily, on the first access after construction or setDirectory(), so a
 //   world that never touches its preferences never touches the disk.
+// - A value of the wrong kind in its section of the file (a text among the integers, an integer
+//   out of range) is logged and left out; the other keys load.
 // - A file that cannot be parsed, or whose layout is wrong, is logged, renamed aside to
 //   "prefs.json.bad-N" (first free N) and the store starts from defaults (empty).
 // - save() writes a temporary file in the same folder, flushes it and renames it over
@@ -61,12 +65,14 @@ private:
   void ensureLoaded();
   void load();
   void log(const std::string& line) const;
+  void wrongType(const std::string& key, const Value& held, const char* wanted);
 
   Log log_;
   std::filesystem::path dir_;  // empty = memory only
   bool loaded_ = false;
   bool dirty_ = false;
   std::map<std::string, Value, std::less<>> values_;
+  std::set<std::string, std::less<>> warnedKeys_;  // keys read as another type, logged once
 };
 
 // $XDG_CONFIG_HOME/refriega when that is an absolute path, else $HOME/.config/refriega; empty

@@ -8,6 +8,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/dropdown.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/input_field.hpp"
 #include "platform/ui/popup.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/slider.hpp"
@@ -119,6 +120,26 @@ void addUiConsole(World& world) {
                  GameObject* took = w->service<UiService>().click(go, why);
                  if (!took) throw ConsoleError("cannot click '" + a[0] + "': " + why);
                  console.print("clicked " + took->path());
+               }});
+  // A player's typing: focus the field, then the characters or the key.
+  auto campo = [w](const std::string& ruta) -> InputField& {
+    GameObject& go = objectAt(*w, ruta);
+    auto* f = go.getComponent<InputField>();
+    if (!f) throw ConsoleError("'" + ruta + "' is not a text field");
+    if (!f->isActiveAndEnabled() || !f->focus()) throw ConsoleError("the text field '" + ruta + "' takes no input now");
+    return *f;
+  };
+  console.add({"type", "type TEXT PATH", "types TEXT into the text field at PATH, as a player would", 2, 2, true,
+               [w, campo, &console](const ConsoleArgs& a) {
+                 InputField& f = campo(a[1]);
+                 w->service<UiService>().typeText(a[0]);
+                 console.print("text: " + inQuotes(f.text()));
+               }});
+  console.add({"key", "key KEY PATH", "presses an editing key (Backspace, Return, Escape) in the text field at PATH",
+               2, 2, true, [w, campo, &console](const ConsoleArgs& a) {
+                 InputField& f = campo(a[1]);
+                 if (!w->service<UiService>().pressKey(a[0])) throw ConsoleError("'" + a[0] + "' is not an editing key");
+                 console.print("text: " + inQuotes(f.text()));
                }});
   console.add({"dropdown", "dropdown INDEX PATH", "picks option INDEX (from 0) of the drop-down at PATH", 2, 2, true,
                [w, &console](const ConsoleArgs& a) {

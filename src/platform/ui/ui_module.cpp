@@ -8,6 +8,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/dropdown.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/input_field.hpp"
 #include "platform/ui/popup.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/slider.hpp"
@@ -18,6 +19,7 @@
 #include "platform/ui/ui_service.hpp"
 #include "platform/ui/ui_view.hpp"
 #include "platform/ui/ui_views.hpp"
+#include "platform/ui/vertical_layout_group.hpp"
 
 namespace rf {
 
@@ -33,7 +35,9 @@ void registerUiComponents(ComponentRegistry& r) {
       .add<Dropdown>()
       .add<UiView>()
       .add<Popup>()
-      .add<UiEventTrigger>();
+      .add<UiEventTrigger>()
+      .add<InputField>()
+      .add<VerticalLayoutGroup>();
 }
 
 void setupUi(World& world) {

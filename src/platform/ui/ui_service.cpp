@@ -4,6 +4,7 @@
 #include "platform/core/world.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/input_field.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/tree_walk.hpp"
@@ -189,6 +190,7 @@ void UiService::begin(const Touch& t) {
   if (std::any_of(presses_.begin(), presses_.end(), [&](const Press& p) { return p.id == t.fingerId; }))
     end(t, true);
   GameObject* top = raycast(t.position);
+  if (InputField* f = focused_.get(); f && handlerObject<InputField>(top) != &f->gameObject()) setFocusedField(nullptr);
   Press p;
   p.id = t.fingerId;
   p.down = handlerObject<PointerDownHandler>(top);
@@ -281,6 +283,27 @@ void UiService::lateFrame() {
     g->color = math::lerp(f.from, f.to, f.elapsed / f.duration);
   }
   std::erase_if(fades_, [](const Fade& f) { return !f.graphic || f.elapsed >= f.duration; });
+}
+
+}  // namespace rf
+
+namespace rf {
+
+void UiService::setFocusedField(InputField* field) {
+  InputField* before = focused_.get();
+  if (before == field) return;
+  focused_ = field;
+  if (before) before->unfocus();  // redraws it without the caret
+}
+
+bool UiService::typeText(std::string_view utf8) {
+  InputField* f = focused_.get();
+  return f && f->isActiveAndEnabled() && f->typeText(utf8);
+}
+
+bool UiService::pressKey(std::string_view key) {
+  InputField* f = focused_.get();
+  return f && f->isActiveAndEnabled() && f->pressKey(key);
 }
 
 }  // namespace rf

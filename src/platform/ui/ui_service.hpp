@@ -15,10 +15,12 @@
 #include "platform/input/touch.hpp"
 #include "platform/math/math.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/input_field.hpp"
 #include "platform/ui/pointer_events.hpp"
 #include "platform/ui/screen_size.hpp"
 
 #include <functional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,14 @@ public:
   // and click at its centre. Returns the object that took the click, or null with `why` when the
   // player could not click it.
   GameObject* click(GameObject& go, std::string& why);
+
+  // The text field that takes what the player types (at most one), or null. A touch that lands
+  // anywhere else lets it go.
+  InputField* focusedField() const { return focused_.get(); }
+  void setFocusedField(InputField* field);
+  // Typed text and editing keys for the focused field; false when no field took them.
+  bool typeText(std::string_view utf8);
+  bool pressKey(std::string_view key);
 
   void crossFade(Graphic& g, const Color& target, float duration, bool ignoreTimeScale);
 
@@ -96,6 +106,7 @@ private:
   std::vector<Placed> layoutCopy_;  // layout's copy of canvases_, kept for its memory
   std::vector<Press> presses_;
   std::vector<Fade> fades_;
+  Ref<InputField> focused_;
   ScreenSize laidOutFor_{0, 0};
   std::uint64_t laidOutFrame_ = ~0ull;
 };

@@ -9,6 +9,7 @@ InputBridge::InputBridge(Input& input) : input_(input) {
   KeyBindings& b = input.bindings();
   if (!b.find(kMouseLeft)) b.bind(kMouseLeft, {KeyAction{"Disparar", {0, 0}}});
   if (!b.find(kMouseRight)) b.bind(kMouseRight, {KeyAction{"Zoom", {0, 0}}});
+  if (!b.find(kMouseWheel)) b.bind(kMouseWheel, {KeyAction{"CambiarArma", {0, 0}}});
 }
 
 const char* InputBridge::mouseKey(int button) {
@@ -67,6 +68,14 @@ void InputBridge::feed(const InputEvent& e, bool captured) {
         mouseFinger_ = false;
       }
       if (mouseKeys_.erase(e.button)) input_.keyUp(mouseKey(e.button));
+      break;
+    case T::MouseWheel:
+      input_.mouseWheel(e.delta.y);  // the layout editor scales a control with it
+      // While the mouse looks, a notch is also a key (it swaps weapons); in the menus it is not.
+      if (captured && e.delta.y != 0) {
+        input_.keyDown(kMouseWheel);
+        input_.keyUp(kMouseWheel);
+      }
       break;
     case T::KeyDown:
       if (!e.repeat) input_.keyDown(e.key);

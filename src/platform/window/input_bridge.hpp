@@ -18,6 +18,7 @@ public:
   // Mouse buttons as keys, for the bindings ("Mouse Left" fires, "Mouse Right" zooms).
   static constexpr const char* kMouseLeft = "Mouse Left";
   static constexpr const char* kMouseRight = "Mouse Right";
+  static constexpr const char* kMouseWheel = "Mouse Wheel";  // a notch either way: pressed and let go
   // Look pixels per mouse count while the pointer is captured. The look's sensitivities are
   // degrees per pixel of finger travel; on raw mouse counts they turn about three times faster
   // than a desktop shooter's usual feel, so the drag is scaled down before it reaches them.

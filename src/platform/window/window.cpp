@@ -10,6 +10,14 @@
 #include <dlfcn.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// This toolchain's leak checker sizes a run-time-loaded library's thread-local block from a header
+// old C libraries put before it; ours puts none, so when llvmpipe's block starts 16 bytes into a
+// page the size is garbage and the checker crashes scanning it at exit. It stops tracking those
+// blocks; leak checking stays on.
+extern "C" const char* __lsan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 namespace rf {
 
 namespace {

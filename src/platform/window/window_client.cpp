@@ -8,6 +8,7 @@
 #include "platform/render/render_system.hpp"
 #include "platform/render/screen.hpp"
 #include "platform/render/sprite_pictures.hpp"
+#include "platform/ui/ui_service.hpp"
 #include "platform/window/sdl_audio_device.hpp"
 #include "platform/window/ui_painter.hpp"
 
@@ -102,7 +103,21 @@ void WindowClient::handle(const InputEvent& e) {
     window_->setFullscreen(!window_->fullscreen());
     return;
   }
+  if (typedIntoField(e)) return;
   input_.feed(e, window_->pointerCaptured());
+}
+
+bool WindowClient::typedIntoField(const InputEvent& e) {
+  using T = InputEvent::Type;
+  UiService& ui = world_.service<UiService>();
+  if (!ui.focusedField()) return false;
+  if (e.type == T::Text) return ui.typeText(e.text);
+  // While a field has the keyboard, keys type; they do not also press the game's buttons.
+  if (e.type == T::KeyDown) {
+    ui.pressKey(e.key);
+    return true;
+  }
+  return false;
 }
 
 void WindowClient::resized(int w, int h) {

@@ -54,6 +54,8 @@ public:
 private:
   WindowClient(World& world, std::unique_ptr<Window> window, std::unique_ptr<GlRenderer> renderer);
   void handle(const InputEvent& e);
+  // What the player types goes to a focused text field, if there is one.
+  bool typedIntoField(const InputEvent& e);
   void resized(int drawableWidth, int drawableHeight);
   void applyScreen();
   void writeShot(const render::Image& image, const std::string& path);

@@ -1,6 +1,8 @@
 // Virtual buttons across frames, touch phases, the primary pointer, look drags, keys.
 #include "platform/input/input.hpp"
 #include "platform/input/key_bindings.hpp"
+
+#include <fstream>
 #include "platform/ui/ui_test_world.hpp"
 
 #include <gtest/gtest.h>
@@ -309,21 +311,47 @@ TEST(Keys, LosingFocusLetsGoOfEverything) {
   EXPECT_FALSE(in.heldBy("Volar", "console"));
 }
 
-TEST(KeyBindingsFile, ReplacesTheKeysItNamesAndRefusesBadFiles) {
+TEST(KeyBindingsFile, ReplacesTheKeysItNamesAndSkipsEachBadEntry) {
   KeyBindings b = KeyBindings::defaults();
   std::string error;
-  ASSERT_TRUE(b.parse(R"({"Space": "Volar", "W": ["stick left"], "Return": []})", error)) << error;
+  std::vector<std::string> saltadas;
+  ASSERT_TRUE(b.parse(R"({"Space": "Volar", "W": ["stick left"], "Return": [], "mouse right": "Zoom"})", error, saltadas))
+      << error;
+  EXPECT_TRUE(saltadas.empty());
   ASSERT_EQ(b.find("space")->size(), 1u);
   EXPECT_EQ(b.find("SPACE")->front().button, "Volar");
   EXPECT_EQ(b.find("w")->front().stick, (Vec2{-1, 0}));
   EXPECT_TRUE(b.find("Return")->empty());
   EXPECT_EQ(b.find("E")->front().button, "Equipar");  // untouched
-  for (const char* bad : {"[1]", "{\"W\": 3}", "{\"W\": \"stick sideways\"}", "{\"W\": [\"\"]}", "{\"\": \"X\"}", "{"}) {
+
+  // Each bad entry is skipped on its own, with a line naming it; its key keeps its default and
+  // the good entries beside it still apply.
+  const struct {
+    const char* entrada;
+    const char* linea;
+  } malas[] = {{R"("Tecla": "Brincar")", "'Tecla' is not a key name"},
+               {R"("": "Brincar")", "'' is not a key name"},
+               {R"("W": "Disprar")", "key 'W': \"Disprar\" is not a button name or a stick direction"},
+               {R"("W": 3)", "key 'W': 3 is not a button name or a stick direction"},
+               {R"("W": "stick sideways")", "key 'W': \"stick sideways\" is not a button name or a stick direction"},
+               {R"("W": ["Adelante", ""])", "key 'W': \"\" is not a button name or a stick direction"}};
+  for (const auto& m : malas) {
+    SCOPED_TRACE(m.entrada);
+    KeyBindings c = KeyBindings::defaults();
+    saltadas.clear();
+    ASSERT_TRUE(c.parse(std::string("{") + m.entrada + R"(, "Space": "Volar"})", error, saltadas)) << error;
+    EXPECT_EQ(saltadas, std::vector<std::string>{m.linea});
+    EXPECT_EQ(c.find("W")->size(), 2u);  // the default: stick up and "Adelante"
+    EXPECT_EQ(c.find("Space")->front().button, "Volar");
+    EXPECT_EQ(c.find("Tecla"), nullptr);
+  }
+  // A file that is no JSON object changes nothing at all.
+  for (const char* bad : {"[1]", "{", "\"W\""}) {
     KeyBindings before = KeyBindings::defaults();
     error.clear();
-    EXPECT_FALSE(before.parse(bad, error)) << bad;
+    EXPECT_FALSE(before.parse(bad, error, saltadas)) << bad;
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(before.find("W")->size(), 2u) << bad;  // nothing changed
+    EXPECT_EQ(before.find("W")->size(), 2u) << bad;
   }
 }
 
@@ -335,6 +363,19 @@ TEST(KeyBindingsFile, ABadFileGivenToTheWorldIsLoggedAndTheDefaultsStay) {
   EXPECT_NE(fresh.bindings().find("Space"), nullptr);
 }
 
+TEST(KeyBindingsFile, TheWorldLogsEachSkippedEntryAndKeepsTheRest) {
+  const std::string archivo = ::testing::TempDir() + "/bindings_malas.json";
+  std::ofstream(archivo) << R"({"Tecla": "Brincar", "Space": "Volar", "E": "Equipr"})";
+  UiTestWorld t;
+  t.world().setSetting("bindings", archivo);
+  Input fresh(t.world());
+  EXPECT_TRUE(t.log().contains("warning: key bindings: " + archivo +
+                               ": 'Tecla' is not a key name; that entry is skipped, its key keeps its default"));
+  EXPECT_TRUE(t.log().contains("key 'E': \"Equipr\" is not a button name or a stick direction; that entry is skipped"));
+  EXPECT_EQ(fresh.bindings().find("Space")->front().button, "Volar");
+  EXPECT_EQ(fresh.bindings().find("E")->front().button, "Equipar");
+}
+
 TEST(KeyBindingsFile, OnlyARegularFileIsRead) {
   // A FIFO nobody writes to would block the first read for ever.
   const auto dir = std::filesystem::temp_directory_path() / ("rf_bindings_" + std::to_string(::getpid()));
@@ -344,7 +385,8 @@ TEST(KeyBindingsFile, OnlyARegularFileIsRead) {
   for (const std::string& path : {fifo, dir.string()}) {
     KeyBindings b = KeyBindings::defaults();
     std::string error;
-    EXPECT_FALSE(b.load(path, error)) << path;
+    std::vector<std::string> saltadas;
+    EXPECT_FALSE(b.load(path, error, saltadas)) << path;
     EXPECT_EQ(error, path + ": not a regular file");
     EXPECT_EQ(b.find("W")->size(), 2u);
   }

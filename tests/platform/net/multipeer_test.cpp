@@ -261,10 +261,19 @@ TEST_F(MultiPeerTest, TransformsFollowTheirAuthority) {
   EXPECT_FALSE(seenHalfway);
   mine->transform().setPosition(Vec3(4, 0, -2));
   ASSERT_TRUE(pump([&] { return near(*host_) && near(*b_); }));
-  // Nobody else can move it: what B does to its copy never reaches the host.
+  // Nobody else can move it: what B does to its copy never reaches the host, while what A does
+  // next still does (so the silence is not just a quiet network).
   byNetId(*b_, id)->transform().setPosition(Vec3(50, 0, 0));
+  bool movidoPorB = false;
   settle(30);
-  EXPECT_TRUE(near(*host_));
+  mine->transform().setPosition(Vec3(6, 0, -2));
+  ASSERT_TRUE(pump([&] {
+    const Vec3 p = byNetId(*host_, id)->transform().position();
+    movidoPorB = movidoPorB || p.x > 45;
+    return glm::distance(p, Vec3(6, 0, -2)) < 0.01f &&
+           glm::distance(byNetId(*b_, id)->transform().position(), Vec3(6, 0, -2)) < 0.01f;
+  }));
+  EXPECT_FALSE(movidoPorB);
   // A server-moved bot reaches the clients.
   GameObject* bot = host_->instantiate(host_->loadTemplate("bot"));
   ASSERT_TRUE(net(*host_).spawn(*bot));

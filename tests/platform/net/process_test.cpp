@@ -1,12 +1,10 @@
 // Peers in separate processes: a client in a forked process joins a host in this one; and LAN
 // discovery between two network namespaces the test creates (skipped when it can't).
 #include "multipeer_fixture.hpp"
+#include "net_namespaces.hpp"
 #include "platform/net/lan_discovery.hpp"
 #include "platform/net/net_address.hpp"
 
-#include <cstdlib>
-#include <fcntl.h>
-#include <sched.h>
 #include <sys/wait.h>
 
 using namespace rf;
@@ -57,37 +55,9 @@ TEST_F(MultiPeerTest, AClientInAnotherProcessPlaysWithTheHost) {
   EXPECT_TRUE(journal(*host_).has("RpcDecir 6 desde-hijo"));
 }
 
-// Runs a command; true when it exits 0.
-bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
+using testing_support::Namespaces;
 
-// Two namespaces joined by a veth pair, 10.77.0.1/24 and 10.77.0.2/24; deleted on destruction.
-struct Namespaces {
-  std::string a, b, error;
-  bool ok = false;
-  Namespaces() {
-    const std::string id = std::to_string(::getpid() % 100000);
-    a = "rfneta" + id;
-    b = "rfnetb" + id;
-    ok = run("ip netns add " + a) && run("ip netns add " + b) &&
-         run("ip link add rfva" + id + " netns " + a + " type veth peer name rfvb" + id + " netns " + b) &&
-         run("ip -n " + a + " addr add 10.77.0.1/24 brd + dev rfva" + id) &&
-         run("ip -n " + b + " addr add 10.77.0.2/24 brd + dev rfvb" + id) &&
-         run("ip -n " + a + " link set rfva" + id + " up") && run("ip -n " + b + " link set rfvb" + id + " up") &&
-         run("ip -n " + a + " link set lo up") && run("ip -n " + b + " link set lo up");
-  }
-  ~Namespaces() {
-    run("ip netns del " + a);
-    run("ip netns del " + b);
-  }
-};
-
-bool enter(const std::string& ns) {
-  const int fd = ::open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = setns(fd, CLONE_NEWNET) == 0;
-  ::close(fd);
-  return ok;
-}
+bool enter(const std::string& ns) { return testing_support::enterNamespace(ns); }
 
 TEST(LanDiscoveryNamespaces, AListenerInOneNamespaceHearsAHostInAnother) {
   Namespaces ns;

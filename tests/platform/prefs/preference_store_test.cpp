@@ -154,12 +154,6 @@ TEST_F(PrefsTest, DamagedFilesAreKeptAsideAndReplacedByDefaults) {
       "",
       std::string("\x00\x01\x02garbage", 10),
       "[1, 2, 3]",
-      R"({"ints": {"fps": "sixty"}})",
-      R"({"ints": {"fps": 3000000000}})",
-      R"({"ints": {"fps": 1.5}})",
-      R"({"floats": {"volumen": "loud"}})",
-      R"({"floats": {"volumen": 1e300}})",
-      R"({"strings": {"resolucion": 7}})",
       R"({"floats": []})",
       R"({"version": 99, "ints": {"fps": 30}})",
   };
@@ -182,6 +176,45 @@ TEST_F(PrefsTest, DamagedFilesAreKeptAsideAndReplacedByDefaults) {
     ASSERT_TRUE(s.save());
     EXPECT_EQ(store().getInt("fps"), 30);
   }
+}
+
+// One bad value costs only its own key: a player who edits the file by hand keeps the rest,
+// the other keys of the same section included.
+TEST_F(PrefsTest, AValueOfTheWrongKindLosesOnlyThatKey) {
+  const struct {
+    const char* text;
+    const char* key;
+  } cases[] = {
+      {R"({"ints": {"fps": "sixty", "rostro": 2}, "floats": {"volumen": 40}})", "fps"},
+      {R"({"ints": {"fps": 3000000000, "rostro": 2}, "floats": {"volumen": 40}})", "fps"},
+      {R"({"ints": {"fps": 1.5, "rostro": 2}, "floats": {"volumen": 40}})", "fps"},
+      {R"({"floats": {"volumen": "loud", "sensibilidadTouch": 0.5}, "ints": {"rostro": 2}})", "volumen"},
+      {R"({"floats": {"volumen": 1e300, "sensibilidadTouch": 0.5}, "ints": {"rostro": 2}})", "volumen"},
+      {R"({"strings": {"resolucion": 7, "otro": "x"}, "ints": {"rostro": 2}})", "resolucion"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeFile(file(), c.text);
+    logs_.clear();
+    PreferenceStore s = store();
+    EXPECT_FALSE(s.has(c.key));
+    EXPECT_EQ(s.keys().size(), 2u);
+    EXPECT_EQ(s.getInt("rostro"), 2);
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_NE(logs_[0].find(std::string("\"") + c.key + "\""), std::string::npos) << logs_[0];
+    EXPECT_NE(logs_[0].find("its default is used"), std::string::npos) << logs_[0];
+    EXPECT_EQ(readFile(file()), c.text);  // nothing is renamed or rewritten until a save
+  }
+}
+
+TEST_F(PrefsTest, AKeyOfAnotherTypeIsLoggedOnceAndReadsAsTheDefault) {
+  writeFile(file(), R"({"strings": {"fps": "60"}, "floats": {"volumen": 40}})");
+  PreferenceStore s = store();
+  EXPECT_EQ(s.getInt("fps", 60), 60);
+  EXPECT_EQ(s.getInt("fps", 60), 60);
+  EXPECT_EQ(s.getFloat("volumen", 70), 40.0f);
+  ASSERT_EQ(logs_.size(), 1u);
+  EXPECT_NE(logs_[0].find("\"fps\" holds a text, not an integer"), std::string::npos) << logs_[0];
 }
 
 TEST_F(PrefsTest, WellFormedFilesWithMissingPartsLoad) {

@@ -11,6 +11,7 @@
 #include "platform/service_test_world.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/window/input_bridge.hpp"
 #include "platform/window/window_client.hpp"
 
 #include <SDL.h>
@@ -189,8 +190,18 @@ TEST_F(UiWindowTest, KeysAndTheCapturedMouseDriveTheInputModel) {
   m.motion.yrel = -4;
   push(m);
   frames(2);  // the look finger lands, then moves
-  EXPECT_FLOAT_EQ(input.lookDelta().x, 12);
-  EXPECT_FLOAT_EQ(input.lookDelta().y, 4) << "up the window is up the screen";
+  EXPECT_FLOAT_EQ(input.lookDelta().x, 12 * InputBridge::kMouseLookScale);
+  EXPECT_FLOAT_EQ(input.lookDelta().y, 4 * InputBridge::kMouseLookScale) << "up the window is up the screen";
+  // A wheel notch swaps the weapons: down in one frame, up in the next.
+  SDL_Event rueda{};
+  rueda.type = SDL_MOUSEWHEEL;
+  rueda.wheel.y = -1;
+  rueda.wheel.preciseY = -1;
+  push(rueda);
+  frames(1);
+  EXPECT_TRUE(input.getButtonDown("CambiarArma"));
+  frames(1);
+  EXPECT_TRUE(input.getButtonUp("CambiarArma"));
   push(mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {640, 360}));
   frames(1);
   EXPECT_TRUE(input.getButton("Disparar"));

@@ -1,0 +1,202 @@
+// Weapons across peers: a host and two clients as worlds in one process over ENet on loopback.
+// A shot lowers the victim's health once on every peer and names the shooter; a claim of more
+// damage than the sender's weapons do is refused; two players at one weapon within the lock: one
+// gets it; a pick-up, a swap and a drop are seen on every peer.
+#include "../match/mundo_juego.hpp"
+#include "match/AdministradorRed.hpp"
+#include "platform/console/console.hpp"
+#include "platform/input/input.hpp"
+#include "platform/ui/ui_service.hpp"
+#include "player/VidaJugador.hpp"
+#include "weapons/Arma.hpp"
+#include "weapons/ControladorArmas.hpp"
+
+namespace rf {
+namespace {
+
+using prueba::MundoMenu;
+using prueba::Pares;
+
+const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
+
+class ArmasRed : public testing::Test {
+protected:
+  static AdministradorRed& red(MundoMenu& m) { return *m.world.findObjectOfType<AdministradorRed>(true); }
+  template <class F>
+  bool hasta(F&& cond, int frames = 3000) {
+    return pares.hasta(std::forward<F>(cond), frames);
+  }
+  bool todos(const std::function<bool(MundoMenu&)>& cond) { return pares.todos(cond); }
+
+  // Host at `ip` with two clients in the hangar, every player holding its starting weapon.
+  void partida(const std::string& ip) {
+    MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
+    for (int i = 0; i < 2; ++i) pares.nuevo(ip, {{"cheats", "1"}});
+    red(host).StartHostGame();
+    ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
+    for (std::size_t i = 1; i < pares.mundos.size(); ++i) red(pares[i]).JoinGame(ip);
+    ASSERT_TRUE(hasta([&] {
+      return todos([](MundoMenu& m) {
+        return m.world.activeSceneName() == "salaEspera" && m.world.findGameObjectsWithTag("jugador").size() == 3;
+      });
+    }));
+    clic(host, kSala + "lista/mapas/hangar");
+    clic(host, kSala + "Button - iniciarPartida");
+    // Every player has walked in from its spawn point and holds its rifle.
+    ASSERT_TRUE(hasta([&] {
+      return todos([](MundoMenu& m) { return m.count(" equips m4") == 1 && m.count("rutina transportar") == 1; });
+    }, 6000));
+    for (auto& m : pares.mundos) local(*m).getComponent<VidaJugador>()->tiempoInvencible = 0;
+  }
+  static void clic(MundoMenu& m, const std::string& ruta) {
+    GameObject* go = m.at(ruta);
+    ASSERT_NE(go, nullptr) << ruta;
+    std::string why;
+    ASSERT_TRUE(m.world.service<UiService>().click(*go, why)) << ruta << ": " << why;
+  }
+  static ControladorArmas& local(MundoMenu& m) { return *red(m).jugador->getComponent<ControladorArmas>(); }
+  // Peer `m`'s copy of the player with network id `id`.
+  static ControladorArmas& copia(MundoMenu& m, std::uint32_t id) {
+    for (ControladorArmas* c : m.world.findObjectsOfType<ControladorArmas>(true))
+      if (c->netId() == id) return *c;
+    throw std::runtime_error("no player " + std::to_string(id));
+  }
+  // The map's weapon of that kind, wherever it is now.
+  static Arma& delMapa(MundoMenu& m, const char* nombre) {
+    for (Arma* a : m.world.findObjectsOfType<Arma>(true))
+      if (!EsCopiaJugador(a->id) && NombreTipoArma(a->nombre) == std::string(nombre)) return *a;
+    throw std::runtime_error(std::string("no ") + nombre + " on the map");
+  }
+  static void ejecutar(MundoMenu& m, const std::string& linea) {
+    ASSERT_TRUE(m.world.service<Console>().execute(linea)) << linea;
+  }
+  void mantener(MundoMenu& m, const char* boton, int frames) {
+    m.world.service<Input>().pressButton(boton, "prueba");
+    pares.correr(frames);
+    m.world.service<Input>().releaseButton(boton, "prueba");
+    pares.correr(1);
+  }
+
+  void TearDown() override {
+    if (!HasFailure()) return;
+    for (auto& m : pares.mundos)
+      for (auto& l : m->log->lines) std::printf("%s\n", l.c_str());
+  }
+
+  Pares pares;
+};
+
+TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
+  partida("127.0.0.131");
+  MundoMenu& a = pares[1];
+  MundoMenu& b = pares[2];
+  const std::uint32_t idA = local(a).netId(), idB = local(b).netId();
+  ejecutar(a, "teleport 0 1 -30");
+  ejecutar(b, "teleport 0 1 -20");
+  pares.correr(30);
+  ejecutar(a, "aim " + std::to_string(idB));
+  Arma& m4 = *local(a).armaPrincipal();
+  m4.margenEntreDisparos = 0;
+  m4.margenEntreDisparosActual = 0;
+  mantener(a, "Disparar", 2);  // held fire starts the frame after the press
+  ASSERT_EQ(m4.MunicionActual, 29);
+  auto salud = [&](MundoMenu& m) { return copia(m, idB).getComponent<VidaJugador>()->SaludActual(); };
+  ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return salud(m) == 100 - m4.daño; }); }));
+  pares.correr(60);  // nothing more arrives
+  EXPECT_TRUE(todos([&](MundoMenu& m) { return salud(m) == 100 - m4.daño; }));
+  EXPECT_EQ(local(b).getComponent<VidaJugador>()->netIdEmisor, idA);
+  EXPECT_EQ(copia(pares[0], idA).getComponent<VidaJugador>()->SaludActual(), 100);
+
+  // A client claiming more than its weapons do, or naming someone else as the shooter: refused.
+  VidaJugador& vidaA = *local(a).getComponent<VidaJugador>();
+  vidaA.RecivirDaño(idA, idB, 500);
+  vidaA.RecivirDaño(idB, idB, 10);
+  ASSERT_TRUE(hasta([&] {
+    return pares[0].count("refused: its weapons do at most " + std::to_string(m4.daño)) == 1 &&
+           pares[0].count("refused: it names player " + std::to_string(idB) + " as the shooter") == 1;
+  }));
+  pares.correr(30);
+  EXPECT_TRUE(todos([&](MundoMenu& m) { return salud(m) == 100 - m4.daño; }));
+}
+
+TEST_F(ArmasRed, TwoPlayersAtOneWeaponWithinTheLockOneGetsIt) {
+  partida("127.0.0.132");
+  MundoMenu& a = pares[1];
+  MundoMenu& b = pares[2];
+  const std::uint32_t idA = local(a).netId(), idB = local(b).netId();
+  // One on each side of it, both inside its pick-up volume.
+  const Transform& escopeta = delMapa(a, "escopeta").transform();
+  for (MundoMenu* m : {&a, &b}) {
+    const Vec3 sitio = escopeta.position() + escopeta.right() * (m == &a ? 0.45f : -0.45f) + Vec3{0, 1, 0};
+    ejecutar(*m, "teleport " + std::to_string(sitio.x) + " " + std::to_string(sitio.y) + " " + std::to_string(sitio.z));
+  }
+  pares.correr(30);
+  a.world.service<Input>().pressButton("Equipar", "prueba");
+  b.world.service<Input>().pressButton("Equipar", "prueba");
+  pares.correr(60);  // both keep asking, past their 0.5 s retry
+  a.world.service<Input>().releaseButton("Equipar", "prueba");
+  b.world.service<Input>().releaseButton("Equipar", "prueba");
+  ASSERT_TRUE(hasta([&] { return delMapa(pares[0], "escopeta").EstaEquipada; }));
+  pares.correr(60);
+  const GameObject* portador = delMapa(pares[0], "escopeta").jugador.get();
+  ASSERT_NE(portador, nullptr);
+  const std::uint32_t ganador = portador->getComponent<ControladorArmas>()->netId();
+  EXPECT_TRUE(ganador == idA || ganador == idB);
+  // Every peer agrees, and the loser still holds its own weapon alone.
+  for (auto& m : pares.mundos) {
+    SCOPED_TRACE(m->world.peer());
+    const GameObject* j = delMapa(*m, "escopeta").jugador.get();
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->getComponent<ControladorArmas>()->netId(), ganador);
+  }
+  ControladorArmas& perdedor = local(ganador == idA ? b : a);
+  EXPECT_EQ(perdedor._ArmasEquipadas, 1);
+  EXPECT_EQ(perdedor.armaPrincipal()->nombre, nombreArma::m4);
+  EXPECT_EQ(local(ganador == idA ? a : b).armaPrincipal()->nombre, nombreArma::escopeta);
+}
+
+TEST_F(ArmasRed, APickUpASwapAndADropAreSeenOnEveryPeer) {
+  partida("127.0.0.133");
+  MundoMenu& a = pares[1];
+  const std::uint32_t idA = local(a).netId();
+  const Vec3 sitio = delMapa(a, "uzi").transform().position() + Vec3{0, 1, 0};
+  ejecutar(a, "teleport " + std::to_string(sitio.x) + " " + std::to_string(sitio.y) + " " + std::to_string(sitio.z));
+  pares.correr(30);
+  mantener(a, "Equipar", 2);
+  auto enManos = [&](MundoMenu& m, nombreArma tipo) {
+    const Arma* p = copia(m, idA).armaPrincipal();
+    const Transform* montura = copia(m, idA).transform().find("root/camara/HombroDerecho/PosicionArma");
+    return p && p->nombre == tipo && p->transform().parent() == montura;
+  };
+  auto enEspalda = [&](MundoMenu& m, nombreArma tipo) {
+    const Arma* s = copia(m, idA).armaSecundaria();
+    return s && s->nombre == tipo && s->transform().parent() == copia(m, idA).transform().find("cuerpo");
+  };
+  ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return enManos(m, nombreArma::uzi) && enEspalda(m, nombreArma::m4); }); }));
+  // Others see the rifle on the back where its pose puts it.
+  const Arma& espalda = *copia(pares[2], idA).armaSecundaria();
+  EXPECT_LT(math::distance(espalda.transform().localPosition(), espalda.posicionEspalda), 1e-4f);
+
+  pares.correr(30);
+  mantener(a, "CambiarArma", 1);
+  ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return enManos(m, nombreArma::m4) && enEspalda(m, nombreArma::uzi); }); }));
+
+  // A death drops both: the map's uzi goes back to its place, the rifle to its parking.
+  const Vec3 inicioUzi = delMapa(pares[0], "uzi").posicionInicial;
+  local(a).getComponent<VidaJugador>()->RecivirDañoLocal(kSinJugador, 200);
+  ASSERT_TRUE(hasta([&] {
+    return todos([&](MundoMenu& m) {
+      const Arma& uzi = delMapa(m, "uzi");
+      return !uzi.EstaEquipada && !copia(m, idA).armaPrincipal() && !copia(m, idA).armaSecundaria() &&
+             math::distance(uzi.transform().position(), inicioUzi) < 1e-3f;
+    });
+  }));
+  for (auto& m : pares.mundos)
+    for (Arma* w : m->world.findObjectsOfType<Arma>(true))
+      if (w->id == IdArmaJugador(idA)) {
+        EXPECT_EQ(w->transform().position(), ControladorArmas::kPosicionAparcada);
+      }
+}
+
+}  // namespace
+}  // namespace rf
