@@ -4,6 +4,7 @@
 #include "platform/net/enet_transport.hpp"
 
 #include "platform/net/net_address.hpp"
+#include "platform/net/packet_pool.hpp"
 #include "platform/net/timeouts.hpp"
 
 #include <enet/enet.h>
@@ -324,7 +325,13 @@ struct EnetTransport::Impl {
   }
 };
 
-EnetTransport::EnetTransport() : impl_(std::make_unique<Impl>()) { enet_initialize(); }
+EnetTransport::EnetTransport() : impl_(std::make_unique<Impl>()) {
+  // Every packet ENet makes or receives takes memory: from the pool, not a heap call each.
+  ENetCallbacks callbacks{};
+  callbacks.malloc = [](std::size_t n) { return PacketPool::process().allocate(n); };
+  callbacks.free = [](void* p) { PacketPool::process().release(p); };
+  enet_initialize_with_callbacks(ENET_VERSION, &callbacks);
+}
 
 EnetTransport::~EnetTransport() { close(0); }
 
@@ -461,6 +468,10 @@ std::vector<ConnectionId> EnetTransport::connections() const {
     if (isOpen) ids.push_back(id);
   return ids;
 }
+
+std::size_t EnetTransport::peerCount() const { return impl_->peers.size(); }
+
+int EnetTransport::waitHandle() const { return impl_->host ? static_cast<int>(impl_->host->socket) : -1; }
 
 void EnetTransport::setSilenceGrace(ConnectionId id, bool on) {
   auto it = impl_->peers.find(id);
