@@ -8,6 +8,7 @@
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_views.hpp"
 #include "player/VidaJugador.hpp"
+#include "weapons/ControladorArmas.hpp"
 
 namespace rf {
 
@@ -263,6 +264,13 @@ void Estadisticas::IncrementarAbatidos() {
     }
   }
   if (esModo(static_cast<int>(modosJuego::GunGame)) && isLocalPlayer()) soltarArmasGunGame();
+}
+
+void Estadisticas::soltarArmasGunGame() {
+  ControladorArmas* armas = getComponent<ControladorArmas>();
+  if (!armas) return;
+  armas->abatidosGunGame = abatidos;  // the ladder climbs by the scoreboard's count
+  armas->SoltarArmas();
 }
 
 // --- hill time ---

@@ -89,10 +89,10 @@ private:
   // The scoreboard over the map while the desktop's Tab is held.
   void MostrarTablaMientrasTab();
 
-  // Calls into parts that bring their own components later (bots, the weapon ladder); each
-  // does nothing until its component exists.
+  // The killer's next weapon of the GunGame ladder.
+  void soltarArmasGunGame();
+  // Calls into the bots, which bring their own components later; nothing until they exist.
   void acreditarBot(std::uint32_t) {}
-  void soltarArmasGunGame() {}
 
   SubscriptionId escenaCargada_ = 0;
   bool tablaPorTab_ = false;  // the master canvas is shown by the held Tab

@@ -617,6 +617,7 @@ void VidaJugador::RpcAsignarRostro(std::int32_t nRostro) {
     return;
   }
   rostro->sprite = lista[static_cast<std::size_t>(nRostro)];
+  world().log().info("face: player " + std::to_string(netId()) + " shows " + rostro->sprite);
 }
 
 // --- scene loads ---

@@ -1,6 +1,7 @@
 #include "weapons/ControladorArmas.hpp"
 
 #include "match/AdministradorRed.hpp"
+#include "match/Estadisticas.hpp"
 #include "platform/audio/audio_fields.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
@@ -220,7 +221,14 @@ void ControladorArmas::EquiparArmaInicial() {
 
 void ControladorArmas::finalizarPartidaGunGame() {
   world().log().info("GunGame: player " + std::to_string(netId()) + " reached the top of the ladder");
-  if (partidaGlobal && isLocalPlayer()) partidaGlobal->finPartida(true);
+  if (!isLocalPlayer()) return;
+  // Every other player loses; this one wins when its row leads the scoreboard.
+  if (Estadisticas* estadisticas = getComponent<Estadisticas>()) {
+    estadisticas->command(&Estadisticas::CmdFinalizarPartidaGunGame);
+    estadisticas->finalizarPartida();
+  } else if (partidaGlobal) {
+    partidaGlobal->finPartida(true);
+  }
 }
 
 Routine ControladorArmas::EquiparArmaGunGame() {

@@ -112,6 +112,9 @@ TEST_F(Descubrimiento, TwoHostsGiveTwoButtonsEachGoneAboutSixSecondsAfterItsHost
 TEST_F(Descubrimiento, ReopeningTheSearchViewEmptiesTheListAndListensAgain) {
   MundoMenu& buscador = nuevo("127.0.0.113");
   MundoMenu& host = nuevo("127.0.0.114");
+  // The menu setting its views up was the container's first enabling and disabling: skipped.
+  EXPECT_FALSE(discovery(buscador).running());
+  EXPECT_EQ(buscador.count("buscarPartidaactivado"), 0);
   red(host).StartHostGame();
   red(buscador).Unirme();
   ASSERT_TRUE(hasta([&] { return botones(buscador).size() == 1; }));

@@ -13,6 +13,7 @@
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_service.hpp"
 #include "player/VidaJugador.hpp"
+#include "weapons/ControladorArmas.hpp"
 
 #include <thread>
 
@@ -232,13 +233,16 @@ TEST_F(Marcador, TheServersClockReachesEveryPeerAndTheMatchEndsOnTimeWithEachPee
 TEST_F(Marcador, AtTheTopOfTheGunGameLadderTheClimberWinsAndTheOtherLoses) {
   partida("127.0.0.94", [&] { ajustes(*host).modoJuego = modosJuego::GunGame; });
   ASSERT_TRUE(hasta([&] { return ajustes(*cliente).modoJuego == modosJuego::GunGame; }));
+  ControladorArmas& armas = *red(*cliente).jugador->getComponent<ControladorArmas>();
+  ASSERT_TRUE(hasta([&] { return armas.armaPrincipal() != nullptr; }));
+  // One kill short of the top: the next one climbs past the last weapon.
+  const int peldaños = static_cast<int>(armas.ArmasCambioDeArma.size());
+  propias(*cliente).abatidos = peldaños - 1;
   herir(*cliente, id(*host), 200);
-  ASSERT_TRUE(hasta([&] { return propias(*cliente).getAbatidos() == 1 && muerto(id(*host), 1); }));
-  // What the weapon controller does when the last weapon of the ladder is passed.
-  Estadisticas& ganador = propias(*cliente);
-  ganador.command(&Estadisticas::CmdFinalizarPartidaGunGame);
-  ganador.finalizarPartida();
   ASSERT_TRUE(hasta([&] { return pares.todos([](MundoMenu& m) { return red(m).finJuego; }); }));
+  EXPECT_EQ(propias(*cliente).getAbatidos(), peldaños);
+  EXPECT_EQ(armas.abatidosGunGame, peldaños);
+  EXPECT_EQ(cliente->count("reached the top of the ladder"), 1);
   EXPECT_EQ(cliente->count("popup: ganaste"), 1);
   EXPECT_EQ(host->count("popup: perdiste"), 1);
 }
