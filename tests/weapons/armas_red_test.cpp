@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
-  partida("127.0.0.131");
+  partida("127.0.0.141");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
   const std::uint32_t idA = local(a).netId(), idB = local(b).netId();
@@ -122,7 +122,7 @@ TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
 }
 
 TEST_F(ArmasRed, TwoPlayersAtOneWeaponWithinTheLockOneGetsIt) {
-  partida("127.0.0.132");
+  partida("127.0.0.142");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
   const std::uint32_t idA = local(a).netId(), idB = local(b).netId();
@@ -158,7 +158,7 @@ TEST_F(ArmasRed, TwoPlayersAtOneWeaponWithinTheLockOneGetsIt) {
 }
 
 TEST_F(ArmasRed, APickUpASwapAndADropAreSeenOnEveryPeer) {
-  partida("127.0.0.133");
+  partida("127.0.0.143");
   MundoMenu& a = pares[1];
   const std::uint32_t idA = local(a).netId();
   const Vec3 sitio = delMapa(a, "uzi").transform().position() + Vec3{0, 1, 0};

@@ -10,7 +10,7 @@ namespace {
 class ProcesosArmas : public rf::prueba::Programa {};
 
 TEST_F(ProcesosArmas, AClientShootsTheHostsPlayerToDeathWithTheStartingRifle) {
-  const std::string ip = "127.0.0.87";
+  const std::string ip = "127.0.0.171";
   const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
   // Each program runs as fast as it can, and either may reach the map first: the host moves once
   // it has walked in, then takes a rifle from the ground; that pick-up, seen by the client in the
@@ -30,7 +30,7 @@ TEST_F(ProcesosArmas, AClientShootsTheHostsPlayerToDeathWithTheStartingRifle) {
   FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
   ASSERT_NE(h, nullptr);
   std::string salidaHost, salidaCliente;
-  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7864", salidaHost)) << salidaHost;
+  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7948", salidaHost)) << salidaHost;
   FILE* c = lanzar("--cheats --ip " + ip + " --exec '" + cliente + "'", "cliente");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
