@@ -292,7 +292,8 @@ void Arma::Update() {
     if (RecargaCompletada && entrada.getButton("Recargar")) OnReload();
     if (hombro) {
       Transform& h = hombro->transform();
-      h.setLocalRotation(math::slerp(h.localRotation(), math::euler(Vec3{MouseXInput * 0.4f, MouseYInput * 0.4f, 0}), dt * 5));
+      h.setLocalRotation(
+          math::slerp(h.localRotation(), math::euler(Vec3{MouseXInput * 0.4f, MouseYInput * 0.4f, 0}), dt * 5));
     }
   }
   // The sway follows the previous frame's drag.
@@ -466,7 +467,8 @@ void Arma::HacerDañoMarcarEscenario(const RaycastHit& golpe) {
 }
 
 void Arma::MostrarImpacto(const RaycastHit& golpe, const std::string& etiqueta) {
-  if (ControladorArmas* c = controladorPortador()) c->Hit(golpe.point, math::fromToRotation(vec3::up, golpe.normal), etiqueta);
+  if (ControladorArmas* c = controladorPortador())
+    c->Hit(golpe.point, math::fromToRotation(vec3::up, golpe.normal), etiqueta);
 }
 
 void Arma::LanzarProyectil(const Vec3& punto) {
@@ -481,7 +483,8 @@ Routine Arma::RutinaCasquillo() {
   co_await WaitForSeconds{0.3f};
   AudioSource* f = AudSourceZoomYCasquilloBala.get();
   if (!f || casquilloBala.empty()) co_return;
-  f->setClip(casquilloBala[static_cast<std::size_t>(world().random().range(0, static_cast<int>(casquilloBala.size())))]);
+  f->setClip(
+      casquilloBala[static_cast<std::size_t>(world().random().range(0, static_cast<int>(casquilloBala.size())))]);
   f->play();
 }
 

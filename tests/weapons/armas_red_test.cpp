@@ -43,9 +43,11 @@ protected:
     clic(host, kSala + "lista/mapas/hangar");
     clic(host, kSala + "Button - iniciarPartida");
     // Every player has walked in from its spawn point and holds its rifle.
-    ASSERT_TRUE(hasta([&] {
-      return todos([](MundoMenu& m) { return m.count(" equips m4") == 1 && m.count("rutina transportar") == 1; });
-    }, 6000));
+    ASSERT_TRUE(hasta(
+        [&] {
+          return todos([](MundoMenu& m) { return m.count(" equips m4") == 1 && m.count("rutina transportar") == 1; });
+        },
+        6000));
     for (auto& m : pares.mundos) local(*m).getComponent<VidaJugador>()->tiempoInvencible = 0;
   }
   static void clic(MundoMenu& m, const std::string& ruta) {
@@ -172,14 +174,18 @@ TEST_F(ArmasRed, APickUpASwapAndADropAreSeenOnEveryPeer) {
     const Arma* s = copia(m, idA).armaSecundaria();
     return s && s->nombre == tipo && s->transform().parent() == copia(m, idA).transform().find("cuerpo");
   };
-  ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return enManos(m, nombreArma::uzi) && enEspalda(m, nombreArma::m4); }); }));
+  ASSERT_TRUE(hasta([&] {
+    return todos([&](MundoMenu& m) { return enManos(m, nombreArma::uzi) && enEspalda(m, nombreArma::m4); });
+  }));
   // Others see the rifle on the back where its pose puts it.
   const Arma& espalda = *copia(pares[2], idA).armaSecundaria();
   EXPECT_LT(math::distance(espalda.transform().localPosition(), espalda.posicionEspalda), 1e-4f);
 
   pares.correr(30);
   mantener(a, "CambiarArma", 1);
-  ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return enManos(m, nombreArma::m4) && enEspalda(m, nombreArma::uzi); }); }));
+  ASSERT_TRUE(hasta([&] {
+    return todos([&](MundoMenu& m) { return enManos(m, nombreArma::m4) && enEspalda(m, nombreArma::uzi); });
+  }));
 
   // A death drops both: the map's uzi goes back to its place, the rifle to its parking.
   const Vec3 inicioUzi = delMapa(pares[0], "uzi").posicionInicial;
@@ -209,17 +215,20 @@ TEST_F(ArmasRed, APickUpASwapAndADropAreSeenOnEveryPeer) {
   deB.PuedeEquiparArma = true;
   deB.TiempoEsperaRecogerArma = 1;
   deB.IntentarEquiparArma(&copiaDeA->gameObject());
-  ASSERT_TRUE(hasta([&] { return pares[0].count("CmdDestruirArma refused: weapon " + std::to_string(IdArmaJugador(idA))) == 1; }));
+  ASSERT_TRUE(hasta(
+      [&] { return pares[0].count("CmdDestruirArma refused: weapon " + std::to_string(IdArmaJugador(idA))) == 1; }));
   deB.SoltarArmas();
   pares.correr(150);  // past the copy's own 2-second lock, so that only the ownership refuses
   deB.PuedeEquiparArma = true;
   deB.TiempoEsperaRecogerArma = 1;
   deB.IntentarEquiparArma(&copiaDeA->gameObject());
-  ASSERT_TRUE(hasta([&] { return pares[0].count("CmdEquipar refused: weapon " + std::to_string(IdArmaJugador(idA))) == 1; }));
+  ASSERT_TRUE(
+      hasta([&] { return pares[0].count("CmdEquipar refused: weapon " + std::to_string(IdArmaJugador(idA))) == 1; }));
   pares.correr(30);
   EXPECT_TRUE(todos([&](MundoMenu& m) {
     for (Arma* w : m.world.findObjectsOfType<Arma>(true))
-      if (w->id == IdArmaJugador(idA)) return !w->EstaEquipada && w->transform().position() == ControladorArmas::kPosicionAparcada;
+      if (w->id == IdArmaJugador(idA))
+        return !w->EstaEquipada && w->transform().position() == ControladorArmas::kPosicionAparcada;
     return false;
   }));
 }

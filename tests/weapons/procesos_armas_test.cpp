@@ -38,7 +38,8 @@ TEST_F(ProcesosArmas, AClientShootsTheHostsPlayerToDeathWithTheStartingRifle) {
   EXPECT_TRUE(imprimio(salidaHost, 1, "death: player 1")) << salidaHost;
   EXPECT_TRUE(imprimio(salidaCliente, 1, "death: player 1")) << salidaCliente;
   EXPECT_TRUE(imprimio(salidaHost, 1, "weapons: hand=none other=none")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaCliente, 1, "weapons: hand=m4 id=1200 mag=[0-9]+/30 reserve=120 other=none")) << salidaCliente;
+  EXPECT_TRUE(imprimio(salidaCliente, 1, "weapons: hand=m4 id=1200 mag=[0-9]+/30 reserve=120 other=none"))
+      << salidaCliente;
   EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
   EXPECT_FALSE(imprimio(salidaCliente, 1, "waitfor .* timed out .*")) << salidaCliente;
 }
