@@ -527,6 +527,13 @@ void VidaJugador::dejarDeCaminar() {
   caminandoHacia_.reset();
 }
 
+void VidaJugador::TerminarCaminataAqui() {
+  if (!transportando_) return;
+  if (transporte_) StopCoroutine(transporte_);
+  transporte_ = {};
+  LlegadaPuntoAparicion(marcador_.get());
+}
+
 void VidaJugador::LlegadaPuntoAparicion(GameObject* marcador) {
   world().log().info("rutina transportar");
   if (controladorJugador) controladorJugador->moverNavmeshAgent = false;

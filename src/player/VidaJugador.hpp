@@ -77,6 +77,8 @@ public:
   // For `status`: "alive", "walking back", "dead" or "out".
   std::string estado() const;
   bool caminandoDeVuelta() const { return transportando_; }
+  // Ends a walk back where the player stands now, as an arrival (a teleport that the walk would undo).
+  void TerminarCaminataAqui();
 
   // Set in the scene.
   int saludInicial = 100;

@@ -131,6 +131,7 @@ void ControladorArmas::AlCargarEscena(const std::string& escena) {
   _ArmasEquipadas = 0;
   armaColicionada = nullptr;
   PuedeEquiparArma = false;
+  armaInicialPendiente_ = false;
   if (!isLocalPlayer()) return;
   ActivarUIArmasEquipadas();
   if (aparecer_) StopCoroutine(aparecer_);
@@ -162,9 +163,12 @@ Routine ControladorArmas::AparecerArmaInicial() {
   const std::int32_t id = IdArmaJugador(netId());
   command(&ControladorArmas::CmdAparecerArma, id);
   co_await WaitForSeconds{1};
-  // A slow round trip to the server: the copies are waited for a while rather than missed.
-  const double limite = world().time().time + 10;
-  while (armasConId(id).empty() && world().time().time < limite) co_await WaitForSeconds{0.1f};
+  // Game time is no measure of a round trip (it can run far ahead of the clock): copies still
+  // on their way are equipped when they come.
+  if (armasConId(id).empty()) {
+    armaInicialPendiente_ = true;
+    co_return;
+  }
   EquiparArmaInicial();
 }
 
@@ -204,6 +208,10 @@ void ControladorArmas::RpcAparecerArma(std::int32_t id) {
   ActualizarArmas(world());
   world().log().info("weapon: player " + std::to_string(netId()) + " has " + std::to_string(plantillas.size()) +
                      " own copies from id " + std::to_string(id));
+  if (isLocalPlayer() && armaInicialPendiente_ && id == IdArmaJugador(netId())) {
+    armaInicialPendiente_ = false;
+    EquiparArmaInicial();
+  }
 }
 
 void ControladorArmas::EquiparArmaInicial() {

@@ -121,6 +121,28 @@ TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
   EXPECT_TRUE(todos([&](MundoMenu& m) { return salud(m) == 100 - m4.daño; }));
 }
 
+// The server answers the starting weapon's copies long after the client asked (game time can
+// run far ahead of a round trip): the client still equips its rifle when they come.
+TEST_F(ArmasRed, AStartingWeaponsCopiesComingLateAreStillEquipped) {
+  const std::string ip = "127.0.0.134";
+  MundoMenu& host = pares.nuevo(ip);
+  MundoMenu& cliente = pares.nuevo(ip);
+  red(host).StartHostGame();
+  ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
+  red(cliente).JoinGame(ip);
+  ASSERT_TRUE(hasta([&] { return cliente.world.findGameObjectsWithTag("jugador").size() == 2; }));
+  clic(host, kSala + "lista/mapas/hangar");
+  clic(host, kSala + "Button - iniciarPartida");
+  ASSERT_TRUE(hasta([&] { return cliente.count("rutina transportar") == 1; }, 6000));
+  // The client alone runs on past its request (due within a second) and well past its wait.
+  for (int i = 0; i < 60 * 14; ++i) cliente.world.step(1.0f / 60);
+  const std::string suyas = "player " + std::to_string(local(cliente).netId()) + " has 1 own copies";
+  ASSERT_EQ(cliente.count(suyas), 0);
+  ASSERT_EQ(cliente.count(" equips m4"), 0);
+  ASSERT_TRUE(hasta([&] { return cliente.count(" equips m4") == 1; }));
+  EXPECT_EQ(NombreTipoArma(local(cliente).armaPrincipal()->nombre), std::string("m4"));
+}
+
 TEST_F(ArmasRed, TwoPlayersAtOneWeaponWithinTheLockOneGetsIt) {
   partida("127.0.0.142");
   MundoMenu& a = pares[1];
