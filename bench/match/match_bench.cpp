@@ -6,7 +6,7 @@
 // --repeat runs.
 //
 //   bench_match --players N [--frames F] [--realtime-seconds S] [--repeat R]
-#include "../game_world.hpp"
+#include "../juego_bench.hpp"
 #include "game_components.hpp"
 #include "heap_count.hpp"
 #include "match/AdministradorRed.hpp"

@@ -3,7 +3,8 @@
 // and N - 1 more owned by the host's client, all running in circles with the same stick.
 #include <benchmark/benchmark.h>
 
-#include "../game_world.hpp"
+#include "../juego_bench.hpp"
+
 #include "game_components.hpp"
 #include "match/AdministradorRed.hpp"
 #include "match/ControladorPartidaGlobal.hpp"

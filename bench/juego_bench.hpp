@@ -1,4 +1,5 @@
-// What benchmarks of the whole game share: the game's component registry and a silent log.
+// What the game's benchmarks share: a log that drops every line, and the registry of the
+// platform's and the game's components.
 #pragma once
 
 #include "game_components.hpp"
