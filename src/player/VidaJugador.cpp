@@ -18,6 +18,7 @@
 #include "player/ControladorJugador.hpp"
 #include "ui/Perzonalizacion.hpp"
 #include "weapons/ControladorArmas.hpp"
+#include "weapons/ControladorGranadas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -569,6 +570,10 @@ void VidaJugador::EquiparArmaInicial() {
 
 void VidaJugador::soltarArmas() {
   if (auto* armas = getComponent<ControladorArmas>()) armas->SoltarArmas();
+}
+
+void VidaJugador::soltarGranada(const Vec3& posicion) {
+  if (auto* granadas = getComponent<ControladorGranadas>()) granadas->SoltarGranada(posicion);
 }
 
 void VidaJugador::equiparArmaInicialArmas() {
