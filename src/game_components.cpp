@@ -66,6 +66,11 @@
 #include "weapons/AutoDestruirPooledObject.hpp"
 #include "weapons/PoolManager.hpp"
 #include "weapons/comandosPool.hpp"
+#include "weapons/ControladorGranadas.hpp"
+#include "weapons/EquiparGranada.hpp"
+#include "weapons/Granada.hpp"
+#include "weapons/ObjetoLanzadoParabola.hpp"
+#include "weapons/comandosGranadas.hpp"
 
 namespace rf {
 
@@ -97,6 +102,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<Controles>().add<PanelAjustes>().add<Perzonalizacion>().add<DebugUI>();
   registry.add<AdministradorAnuncios>().add<RewardedAdsButton>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
+  registry.add<ControladorGranadas>().add<Granada>().add<EquiparGranada>().add<ObjetoLanzadoParabola>();
   registry.add<Crosshair>().add<CrosshairStyle>();
 }
 
@@ -107,6 +113,7 @@ void setupGame(World& world) {
   registrarComandosMarcador(world);
   registrarComandosAjustes(world);
   registrarComandosPool(world);
+  registrarComandosGranadas(world);
   registrarComandosVista(world);
   registrarComandosCrosshair(world);
 }

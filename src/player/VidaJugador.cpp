@@ -19,6 +19,7 @@
 #include "ui/Perzonalizacion.hpp"
 #include "weapons/Arma.hpp"
 #include "weapons/ControladorArmas.hpp"
+#include "weapons/ControladorGranadas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -581,6 +582,10 @@ void VidaJugador::EquiparArmaInicial() {
 
 void VidaJugador::soltarArmas() {
   if (auto* armas = getComponent<ControladorArmas>()) armas->SoltarArmas();
+}
+
+void VidaJugador::soltarGranada(const Vec3& posicion) {
+  if (auto* granadas = getComponent<ControladorGranadas>()) granadas->SoltarGranada(posicion);
 }
 
 void VidaJugador::equiparArmaInicialArmas() {

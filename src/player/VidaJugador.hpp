@@ -152,7 +152,7 @@ private:
   void detectarJugadorAbatio(std::uint32_t netIdAbatidor);
   void bajarseVehiculo() {}
   void soltarArmas();
-  void soltarGranada(const Vec3&) {}
+  void soltarGranada(const Vec3& posicion);
   void equiparArmaInicialArmas();
   void activarPosicionArma(bool activa);
   void crearIndicador(Transform&) {}

@@ -21,6 +21,7 @@
 #include "player/Vista.hpp"
 #include "ui/Crosshair.hpp"
 #include "weapons/ControladorArmas.hpp"
+#include "weapons/ControladorGranadas.hpp"
 
 #include <cmath>
 
@@ -218,6 +219,11 @@ void Arma::bloquearRecogerArma() { horaArmaRecogidaServidor = world().time().tim
 ControladorArmas* Arma::controladorPortador() const {
   GameObject* j = jugador.get();
   return j ? j->getComponent<ControladorArmas>() : nullptr;
+}
+
+void Arma::lanzarGranada(const Vec3& posicion) {
+  GameObject* j = jugador.get();
+  if (auto* granadas = j ? j->getComponent<ControladorGranadas>() : nullptr) granadas->ArmaLanzaGranada(posicion);
 }
 
 ControladorJugador* Arma::movimientoPortador() const {

@@ -187,7 +187,7 @@ private:
   // component exists.
   void agenteRecibirDanio(GameObject&, std::int32_t) {}
   std::optional<std::uint32_t> conductorVehiculo(GameObject&) const { return std::nullopt; }
-  void lanzarGranada(const Vec3&) {}
+  void lanzarGranada(const Vec3& posicion);
   bool portadorInvisible() const { return false; }
 
   RoutineHandle zoomRutina_;
