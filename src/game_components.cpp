@@ -66,6 +66,14 @@
 #include "weapons/AutoDestruirPooledObject.hpp"
 #include "weapons/PoolManager.hpp"
 #include "weapons/comandosPool.hpp"
+#include "weapons/BalaFrancoCerca.hpp"
+#include "weapons/BalaNormal.hpp"
+#include "weapons/BalaTransportarme.hpp"
+#include "weapons/Bomb.hpp"
+#include "weapons/Hit.hpp"
+#include "weapons/ObjetoLanzado.hpp"
+#include "weapons/SonidoBalaPasoCerca.hpp"
+#include "weapons/comandosProyectiles.hpp"
 
 namespace rf {
 
@@ -97,6 +105,8 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<Controles>().add<PanelAjustes>().add<Perzonalizacion>().add<DebugUI>();
   registry.add<AdministradorAnuncios>().add<RewardedAdsButton>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
+  registry.add<ObjetoLanzado>().add<BalaTransportarme>().add<BalaNormal>().add<BalaFrancoCerca>();
+  registry.add<SonidoBalaPasoCerca>().add<Hit>().add<Bomb>();
   registry.add<Crosshair>().add<CrosshairStyle>();
 }
 
@@ -107,6 +117,7 @@ void setupGame(World& world) {
   registrarComandosMarcador(world);
   registrarComandosAjustes(world);
   registrarComandosPool(world);
+  registrarComandosProyectiles(world);
   registrarComandosVista(world);
   registrarComandosCrosshair(world);
 }
