@@ -71,6 +71,14 @@
 #include "weapons/Granada.hpp"
 #include "weapons/ObjetoLanzadoParabola.hpp"
 #include "weapons/comandosGranadas.hpp"
+#include "weapons/BalaFrancoCerca.hpp"
+#include "weapons/BalaNormal.hpp"
+#include "weapons/BalaTransportarme.hpp"
+#include "weapons/Bomb.hpp"
+#include "weapons/Hit.hpp"
+#include "weapons/ObjetoLanzado.hpp"
+#include "weapons/SonidoBalaPasoCerca.hpp"
+#include "weapons/comandosProyectiles.hpp"
 
 namespace rf {
 
@@ -103,6 +111,8 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<AdministradorAnuncios>().add<RewardedAdsButton>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
   registry.add<ControladorGranadas>().add<Granada>().add<EquiparGranada>().add<ObjetoLanzadoParabola>();
+  registry.add<ObjetoLanzado>().add<BalaTransportarme>().add<BalaNormal>().add<BalaFrancoCerca>();
+  registry.add<SonidoBalaPasoCerca>().add<Hit>().add<Bomb>();
   registry.add<Crosshair>().add<CrosshairStyle>();
 }
 
@@ -114,6 +124,7 @@ void setupGame(World& world) {
   registrarComandosAjustes(world);
   registrarComandosPool(world);
   registrarComandosGranadas(world);
+  registrarComandosProyectiles(world);
   registrarComandosVista(world);
   registrarComandosCrosshair(world);
 }

@@ -15,6 +15,11 @@
 #include "player/VidaJugador.hpp"
 #include "ui/Crosshair.hpp"
 #include "weapons/Arma.hpp"
+#include "ui/MapMarker.hpp"
+#include "weapons/BalaNormal.hpp"
+#include "weapons/ObjetoLanzado.hpp"
+#include "weapons/PoolManager.hpp"
+#include "weapons/reglasProyectiles.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +71,15 @@ void ControladorArmas::describe(TypeBuilder<ControladorArmas>& b) {
       .command("CmdDestruirArma", &ControladorArmas::CmdDestruirArma)
       .clientCall("RpcDestruirArma", &ControladorArmas::RpcDestruirArma)
       .command("CmdDarArma", &ControladorArmas::CmdDarArma)
-      .clientCall("RpcDarArma", &ControladorArmas::RpcDarArma);
+      .clientCall("RpcDarArma", &ControladorArmas::RpcDarArma)
+      .command("CmdDispararBala", &ControladorArmas::CmdDispararBala)
+      .clientCall("RpcDispararBala", &ControladorArmas::RpcDispararBala)
+      .command("CmdHit", &ControladorArmas::CmdHit)
+      .clientCall("RpcHit", &ControladorArmas::RpcHit)
+      .command("CmdActivarEfectosDisparo", &ControladorArmas::CmdActivarEfectosDisparo)
+      .clientCall("RpcActivarEfectosDisparo", &ControladorArmas::RpcActivarEfectosDisparo)
+      .command("CmdRecargar", &ControladorArmas::CmdRecargar)
+      .clientCall("RpcRecargar", &ControladorArmas::RpcRecargar);
 }
 
 void ControladorArmas::ActualizarArmas(World& world, const Arma* quitada) {
@@ -92,6 +105,7 @@ void ControladorArmas::Start() {
   if (GameObject* a = hijo(transform(), "acertarEnemigo")) AcertarEnemigo = a->getComponent<AudioSource>();
   if (GameObject* d = hijo(transform(), "disparoRemoto")) disparoRemoto = d->getComponent<AudioSource>();
   if (GameObject* red = world().find("AdministradorRed")) administradorRed = red->getComponent<AdministradorRed>();
+  iniciarRelevos();
   if (!isLocalPlayer()) return;
 
   if (AdministradorRed* red = administradorRed.get()) {
@@ -685,18 +699,23 @@ void ControladorArmas::RpcDarArma(std::int32_t id) {
 
 // --- the firing side, on this peer ---
 
-void ControladorArmas::DispararBala(const Vec3&, const Quat&, const Vec3&, nombreArma) {}
+void ControladorArmas::DispararBala(const Vec3& posicion, const Quat& rotacion, const Vec3& colision, nombreArma nombre) {
+  // The shooter's own bullet flies at once and silently; the others get theirs by the relay.
+  if (PlantillaBala(nombre))
+    if (GameObject* b = tomarBala(nombre, posicion, rotacion, colision))
+      if (auto* caja = b->getComponent<BoxCollider>()) caja->setEnabled(false);
+  command(&ControladorArmas::CmdDispararBala, netId(), posicion, rotacion, colision, nombre);
+}
 
-void ControladorArmas::Hit(const Vec3&, const Quat&, const std::string&) {}
+void ControladorArmas::Hit(const Vec3& posicion, const Quat& rotacion, const std::string& tag) {
+  command(&ControladorArmas::CmdHit, posicion, rotacion, tag);
+}
 
 void ControladorArmas::EfectosDisparo(std::int32_t id, const Vec3& p1, const Vec3& p2) {
-  for (Arma* a : armasConId(id)) a->EfectosDisparo(p1, p2);
+  command(&ControladorArmas::CmdActivarEfectosDisparo, id, p1, p2);
 }
 
-void ControladorArmas::Recargar() {
-  GameObject* montura = PosicionArma.get();
-  if (Arma* a = montura ? montura->getComponentInChildren<Arma>() : nullptr) a->RecargandoArma();
-}
+void ControladorArmas::Recargar() { command(&ControladorArmas::CmdRecargar); }
 
 void ControladorArmas::SonidoAcertarEnemigo() {
   if (AudioSource* s = AcertarEnemigo.get()) s->play();
@@ -749,5 +768,133 @@ std::string ControladorArmas::lineaInventario() const {
   return "weapons: hand=" + (p ? describir(p) : std::string("none")) +
          " other=" + (s ? describir(s) : std::string("none"));
 }
+
+// --- the firing relays ---
+
+void ControladorArmas::iniciarRelevos() {
+  poolManager = PoolManager::De(world());
+  // The local player's own marker is removed by its radar: only other players flash.
+  if (!isLocalPlayer()) mapMarker = getComponent<MapMarker>();
+}
+
+PoolManager* ControladorArmas::pool() {
+  if (!poolManager) poolManager = PoolManager::De(world());
+  return poolManager.get();
+}
+
+Camera* ControladorArmas::camaraVista() const {
+  const AdministradorRed* red = administradorRed.get();
+  return red ? red->CamaraJugador.get() : nullptr;
+}
+
+GameObject* ControladorArmas::tomarBala(nombreArma nombre, const Vec3& posicion, const Quat& rotacion, const Vec3& colision) {
+  PoolManager* p = pool();
+  GameObject* b = p ? p->GetPooledObject(PlantillaBala(nombre)) : nullptr;
+  if (!b) return nullptr;
+  if (auto* bala = b->getComponent<BalaNormal>()) bala->posicionFinal = colision;
+  b->transform().setPositionAndRotation(posicion, rotacion);
+  if (math::distance(posicion, colision) > 0) b->transform().lookAt(colision);
+  return b;
+}
+
+void ControladorArmas::CmdDispararBala(std::uint32_t netIdEmisor, Vec3 posicion, Quat rotacion, Vec3 colision, nombreArma nombre) {
+  const auto tipo = static_cast<std::int32_t>(nombre);
+  if (tipo < 0 || tipo >= kTiposArma) {
+    refuseCommand("a shot of no weapon", "CmdDispararBala refused: weapon kind " + std::to_string(tipo) + " from player " +
+                                             std::to_string(netId()));
+    return;
+  }
+  if (netIdEmisor != netId()) {
+    refuseCommand("a shot in another's name", "CmdDispararBala refused: player " + std::to_string(netId()) +
+                                                  " names player " + std::to_string(netIdEmisor) + " as the shooter");
+    return;
+  }
+  clientCall(&ControladorArmas::RpcDispararBala, netIdEmisor, posicion, rotacion, colision, nombre);
+}
+
+void ControladorArmas::RpcDispararBala(std::uint32_t netIdEmisor, Vec3 posicion, Quat rotacion, Vec3 colision, nombreArma nombre) {
+  Arma* principal = armaPrincipal();
+  if (EsMisil(nombre)) {
+    const bool phantom = nombre == nombreArma::phantom;
+    if (phantom) puedeDispararPhantom = false;
+    PoolManager* p = pool();
+    if (GameObject* m = p ? p->GetPooledObject(phantom ? "misilPhantom" : "misilBazuka") : nullptr) {
+      m->transform().setPositionAndRotation(posicion, rotacion);
+      if (math::distance(posicion, colision) > 0) m->transform().lookAt(colision);
+      if (auto* o = m->getComponent<ObjetoLanzado>()) o->netIdEmisor = netIdEmisor;
+    }
+    if (AudioSource* s = disparoRemoto.get(); s && principal) {
+      s->setClip(principal->AudioDisparar);
+      s->play();
+    }
+    return;
+  }
+  if (isLocalPlayer() || !PlantillaBala(nombre)) return;
+  if (GameObject* b = tomarBala(nombre, posicion, rotacion, colision)) {
+    if (auto* caja = b->getComponent<BoxCollider>()) caja->setEnabled(true);
+    if (auto* bala = b->getComponent<BalaNormal>()) bala->idEmisor = netIdEmisor;
+  }
+  AudioSource* s = disparoRemoto.get();
+  if (!s) return;
+  const GameObject* montura = PosicionArma.get();
+  if (principal && montura && principal->transform().parent() == &montura->transform())
+    s->setClip(principal->AudioDisparar);
+  else if (const Arma* secundaria = armaSecundaria())
+    s->setClip(secundaria->AudioDisparar);
+  s->play();
+}
+
+void ControladorArmas::CmdHit(Vec3 posicion, Quat rotacion, std::string tag) {
+  // Only impact templates: any other pool name would have every peer take out what it names.
+  if (!EsEtiquetaImpacto(tag)) {
+    refuseCommand("an impact of no surface", "CmdHit refused: '" + tag.substr(0, 40) + "' from player " +
+                                                 std::to_string(netId()) + " is no surface");
+    return;
+  }
+  clientCall(&ControladorArmas::RpcHit, posicion, rotacion, tag);
+}
+
+void ControladorArmas::RpcHit(Vec3 posicion, Quat rotacion, std::string tag) {
+  const Camera* camara = camaraVista();
+  if (!camara) return;
+  const std::optional<std::string> plantilla = PlantillaImpacto(camara->worldToViewportPoint(posicion), tag);
+  PoolManager* p = pool();
+  if (!plantilla || !p) return;
+  if (GameObject* e = p->GetPooledObject(*plantilla)) e->transform().setPositionAndRotation(posicion, rotacion);
+}
+
+void ControladorArmas::CmdActivarEfectosDisparo(std::int32_t id, Vec3 p1, Vec3 p2) {
+  clientCall(&ControladorArmas::RpcActivarEfectosDisparo, id, p1, p2);
+}
+
+void ControladorArmas::RpcActivarEfectosDisparo(std::int32_t id, Vec3 p1, Vec3 p2) {
+  if (!isLocalPlayer())
+    if (MapMarker* m = mapMarker.get()) m->show(1);
+  const Camera* camara = camaraVista();
+  for (Arma* a : armasConId(id)) {
+    // A sniper's tracer is seen from anywhere.
+    if (a->nombre != nombreArma::francotirador && (!camara || !EnVista(camara->worldToViewportPoint(a->transform().position()))))
+      continue;
+    a->EfectosDisparo(p1, p2);
+  }
+}
+
+void ControladorArmas::HacerInvisible() {
+  if (Arma* a = armaPrincipal()) a->HacerInvisible();
+  if (Arma* a = armaSecundaria()) a->HacerInvisible();
+}
+
+void ControladorArmas::QuitarInvisibilidad() {
+  if (Arma* a = armaPrincipal()) a->QuitarInvisibilidad();
+  if (Arma* a = armaSecundaria()) a->QuitarInvisibilidad();
+}
+
+void ControladorArmas::CmdRecargar() { clientCall(&ControladorArmas::RpcRecargar); }
+
+void ControladorArmas::RpcRecargar() {
+  GameObject* montura = PosicionArma.get();
+  if (Arma* a = montura ? montura->getComponentInChildren<Arma>() : nullptr) a->RecargandoArma();
+}
+
 
 }  // namespace rf

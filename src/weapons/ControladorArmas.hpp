@@ -21,8 +21,11 @@ namespace rf {
 class AdministradorRed;
 class Arma;
 class AudioSource;
+class Camera;
 class ControladorJugador;
 class Image;
+class MapMarker;
+class PoolManager;
 class VidaJugador;
 
 class ControladorArmas : public NetworkBehaviour {
@@ -146,6 +149,29 @@ private:
   RoutineHandle aparecer_, bob_;
   // The starting weapon is due but its copies have not come back from the server yet.
   bool armaInicialPendiente_ = false;
+
+  // --- the firing relays: each command only forwards to every peer ---
+public:
+  Ref<MapMarker> mapMarker;
+  Ref<PoolManager> poolManager;
+  // From the invisibility power-up: the carried weapons follow their carrier.
+  void HacerInvisible();
+  void QuitarInvisibilidad();
+
+private:
+  void iniciarRelevos();
+  PoolManager* pool();
+  // The local view's camera, in whose viewport impacts and muzzle effects are culled.
+  Camera* camaraVista() const;
+  GameObject* tomarBala(nombreArma nombre, const Vec3& posicion, const Quat& rotacion, const Vec3& colision);
+  void CmdDispararBala(std::uint32_t netIdEmisor, Vec3 posicion, Quat rotacion, Vec3 colision, nombreArma nombre);
+  void RpcDispararBala(std::uint32_t netIdEmisor, Vec3 posicion, Quat rotacion, Vec3 colision, nombreArma nombre);
+  void CmdHit(Vec3 posicion, Quat rotacion, std::string tag);
+  void RpcHit(Vec3 posicion, Quat rotacion, std::string tag);
+  void CmdActivarEfectosDisparo(std::int32_t id, Vec3 p1, Vec3 p2);
+  void RpcActivarEfectosDisparo(std::int32_t id, Vec3 p1, Vec3 p2);
+  void CmdRecargar();
+  void RpcRecargar();
 };
 
 }  // namespace rf
