@@ -14,17 +14,18 @@ TEST_F(ProcesosArmas, AClientShootsTheHostsPlayerToDeathWithTheStartingRifle) {
   const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
   // Each program runs as fast as it can: the host moves once it sees the client armed, and its
   // pick-up, seen by the client, says that it stands where it will be shot.
+  // The host stays until the client, having seen the death, has left.
   const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick " + sala +
                                                  "/lista/mapas/hangar\nclick " + sala +
                                                  "/Button - iniciarPartida\nwaitfor player 2 holds m4 60\nteleport 0 1 -20\n"
-                                                 "wait 1\ngive ak47\nwaitfor death: player 1 60\nweapons\nquit\n");
+                                                 "wait 1\ngive ak47\nwaitfor death: player 1 60\nweapons\n"
+                                                 "waitfor client disconnected: connection 1 60\nquit\n");
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor popup: conectado 60\nhurt 1 0\n"
                                                        "waitfor player 2 equips m4 60\nteleport 0 1 -30\n"
                                                        "waitfor player 1 holds ak47 60\nwait 1\n"
                                                        "aim 1\npress Disparar\nwaitfor death: player 1 60\n"
-                                                       "release Disparar\nweapons\n"
-                                                       "waitfor disconnected from the server 60\nquit\n");
+                                                       "release Disparar\nweapons\nquit\n");
   FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
   ASSERT_NE(h, nullptr);
   std::string salidaHost, salidaCliente;
