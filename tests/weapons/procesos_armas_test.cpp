@@ -10,16 +10,17 @@ namespace {
 class ProcesosArmas : public rf::prueba::Programa {};
 
 TEST_F(ProcesosArmas, AClientShootsTheHostsPlayerToDeathWithTheStartingRifle) {
-  const std::string ip = "127.0.0.171";
+  const std::string ip = "127.0.0.181";
   const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
   // Each program runs as fast as it can, and either may reach the map first: the host moves once
   // it has walked in, then takes a rifle from the ground; that pick-up, seen by the client in the
-  // map, says that the host stands where it will be shot.
+  // map, says that the host stands where it will be shot. The host stays until the client, having
+  // seen the death, has left.
   const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick " + sala +
                                                  "/lista/mapas/hangar\nclick " + sala +
                                                  "/Button - iniciarPartida\nwaitfor rutina transportar 60\n"
                                                  "teleport 0 1 -20\nwait 1\ngive ak47\nwaitfor death: player 1 60\n"
-                                                 "weapons\nquit\n");
+                                                 "weapons\nwaitfor client disconnected: connection 1 60\nquit\n");
   // The client's own rifle comes at most a few seconds after it reached the map.
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor popup: conectado 60\nhurt 1 0\n"
@@ -30,7 +31,7 @@ TEST_F(ProcesosArmas, AClientShootsTheHostsPlayerToDeathWithTheStartingRifle) {
   FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
   ASSERT_NE(h, nullptr);
   std::string salidaHost, salidaCliente;
-  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7948", salidaHost)) << salidaHost;
+  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7958", salidaHost)) << salidaHost;
   FILE* c = lanzar("--cheats --ip " + ip + " --exec '" + cliente + "'", "cliente");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
