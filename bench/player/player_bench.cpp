@@ -3,6 +3,8 @@
 // and N - 1 more owned by the host's client, all running in circles with the same stick.
 #include <benchmark/benchmark.h>
 
+#include "../juego_bench.hpp"
+
 #include "game_components.hpp"
 #include "match/AdministradorRed.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
@@ -23,20 +25,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-class NullSink : public rf::LogSink {
-public:
-  void write(std::string_view) override {}
-};
-
-const rf::ComponentRegistry& registro() {
-  static const rf::ComponentRegistry r = [] {
-    rf::ComponentRegistry c;
-    rf::registerPlatformComponents(c);
-    rf::registerGameComponents(c);
-    return c;
-  }();
-  return r;
-}
+using rf::bench::NullSink;
+using rf::bench::registro;
 
 // A host alone in the hangar with `jugadores` player objects walked in and moving.
 std::unique_ptr<rf::World> partida(int jugadores) {

@@ -3,6 +3,8 @@
 // down to its model.
 #include <benchmark/benchmark.h>
 
+#include "../juego_bench.hpp"
+
 #include "game_components.hpp"
 #include "platform/app/platform_modules.hpp"
 #include "platform/core/component_type.hpp"
@@ -14,20 +16,8 @@
 
 namespace {
 
-class NullSink : public rf::LogSink {
-public:
-  void write(std::string_view) override {}
-};
-
-const rf::ComponentRegistry& registro() {
-  static const rf::ComponentRegistry r = [] {
-    rf::ComponentRegistry c;
-    rf::registerPlatformComponents(c);
-    rf::registerGameComponents(c);
-    return c;
-  }();
-  return r;
-}
+using rf::bench::NullSink;
+using rf::bench::registro;
 
 struct Mundo {
   explicit Mundo(const char* tag, int cantidad) {

@@ -17,6 +17,7 @@
 #include "player/CameraMovement.hpp"
 #include "player/ControladorJugador.hpp"
 #include "ui/Perzonalizacion.hpp"
+#include "weapons/Arma.hpp"
 #include "weapons/ControladorArmas.hpp"
 #include "weapons/ControladorGranadas.hpp"
 
@@ -102,6 +103,10 @@ void VidaJugador::Start() {
   saludActual_ = saludInicial;
   rigidbody = getComponent<Rigidbody>();
   if (!isLocalPlayer()) return;
+  // A shot on an occupied vehicle hurts its driver through the shooter's own health component.
+  Arma::OnDamagePlayer(world()).subscribe(this, [this](std::uint32_t emisor, std::uint32_t receptor, std::int32_t daño) {
+    if (isActiveAndEnabled()) RecivirDaño(emisor, receptor, daño);
+  });
   if (GameObject* red = world().find("AdministradorRed")) administradorRed = red->getComponent<AdministradorRed>();
   if (AdministradorRed* red = administradorRed.get()) {
     UIDaño = componenteBajo<Image>(red->CanvasSalud, "daño");
@@ -617,6 +622,7 @@ void VidaJugador::RpcAsignarRostro(std::int32_t nRostro) {
     return;
   }
   rostro->sprite = lista[static_cast<std::size_t>(nRostro)];
+  world().log().info("face: player " + std::to_string(netId()) + " shows " + rostro->sprite);
 }
 
 // --- scene loads ---

@@ -21,6 +21,7 @@ void horizontalSelector::describe(TypeBuilder<horizontalSelector>& b) {
   uiMethod(b, "Decrement", &horizontalSelector::Decrement);
   uiMethod(b, "Habilitar", &horizontalSelector::Habilitar);
   uiMethod(b, "Deshabilitar", &horizontalSelector::Deshabilitar);
+  uiMethod(b, "AsignarValor", &horizontalSelector::AsignarValor);
 }
 
 // A text that is not a number reads as 0, so a mistyped label never stops the control.

@@ -206,8 +206,10 @@ void Arma::ActualizarMunicionEnPantalla() {
 }
 
 void Arma::ReiniciarUIMunicion() {
-  if (Text* t = UIMunicionActual.get()) t->text = "0";
-  if (Text* t = UIMunicionReserva.get()) t->text = "0";
+  // Assigned from a string: g++ 12 at -O3 warns wrongly about a copy from a literal here.
+  const std::string cero(1, '0');
+  if (Text* t = UIMunicionActual.get()) t->text = cero;
+  if (Text* t = UIMunicionReserva.get()) t->text = cero;
 }
 
 void Arma::bloquearRecogerArma() { horaArmaRecogidaServidor = world().time().time; }

@@ -166,7 +166,7 @@ Routine ControladorArmas::AparecerArmaInicial() {
 void ControladorArmas::CmdAparecerArma(std::int32_t id) {
   // A player makes its own copies only: their ids are built from its network id.
   if (id != IdArmaJugador(netId())) {
-    world().log().warning("CmdAparecerArma refused: id " + std::to_string(id) + " is not player " +
+    refuseCommand("weapon copies of another", "CmdAparecerArma refused: id " + std::to_string(id) + " is not player " +
                           std::to_string(netId()) + "'s");
     return;
   }
@@ -384,7 +384,7 @@ void ControladorArmas::CmdEquipar(std::int32_t id, bool soltarPrimero, bool arma
   for (Arma* a : armasConId(id)) {
     if (ahora - a->horaArmaRecogidaServidor <= kBloqueoRecogida) continue;
     if (!puedePedir(*a)) {
-      world().log().warning("CmdEquipar refused: weapon " + std::to_string(id) + " is not free for player " +
+      refuseCommand("a weapon not free to take", "CmdEquipar refused: weapon " + std::to_string(id) + " is not free for player " +
                             std::to_string(netId()));
       continue;
     }
@@ -461,7 +461,7 @@ void ControladorArmas::ActivarUIArmasEquipadas() {
 void ControladorArmas::CmdSituarArma(std::int32_t id, bool primaria) {
   for (Arma* a : armasConId(id))
     if (!cargadaPorMi(*a)) {
-      world().log().warning("CmdSituarArma refused: player " + std::to_string(netId()) + " does not carry weapon " +
+      refuseCommand("placing a weapon not carried", "CmdSituarArma refused: player " + std::to_string(netId()) + " does not carry weapon " +
                             std::to_string(id));
       return;
     }
@@ -531,7 +531,7 @@ void ControladorArmas::OnDrop(GameObject& objeto) {
 void ControladorArmas::CmdSoltar(std::int32_t id, Vec3 pos, Quat rot, std::int32_t municionActual, std::int32_t municionReserva) {
   for (Arma* a : armasConId(id))
     if (!cargadaPorMi(*a)) {
-      world().log().warning("CmdSoltar refused: player " + std::to_string(netId()) + " does not carry weapon " +
+      refuseCommand("dropping a weapon not carried", "CmdSoltar refused: player " + std::to_string(netId()) + " does not carry weapon " +
                             std::to_string(id));
       return;
     }
@@ -604,7 +604,7 @@ void ControladorArmas::SoltarArmas() {
 void ControladorArmas::CmdDestruirArma(std::int32_t id) {
   for (Arma* a : armasConId(id))
     if (!puedePedir(*a) || a->EstaEquipada) {
-      world().log().warning("CmdDestruirArma refused: weapon " + std::to_string(id) + " is not free for player " +
+      refuseCommand("a weapon not free as ammunition", "CmdDestruirArma refused: weapon " + std::to_string(id) + " is not free for player " +
                             std::to_string(netId()));
       return;
     }
@@ -628,7 +628,7 @@ void ControladorArmas::CmdDarArma(std::int32_t tipo) {
     return;
   }
   if (tipo < 0 || tipo >= kTiposArma) {
-    world().log().warning("give refused: no weapon kind " + std::to_string(tipo));
+    refuseCommand("no such weapon kind", "give refused: no weapon kind " + std::to_string(tipo));
     return;
   }
   // A free weapon of that kind on the map, as the player would take it from the ground.

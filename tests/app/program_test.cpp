@@ -156,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFlag{"exec_missing", "--exec /no/such/script.txt", "--exec"},
                       BadFlag{"assets_missing", "--assets /no/such/folder", "--assets"},
                       BadFlag{"log_unwritable", "--log /no/such/folder/log.txt", "--log"},
+                      BadFlag{"ads_fail_unknown_step", "--ads-fail sometimes", "--ads-fail"},
                       BadFlag{"missing_value", "--peers", "--peers"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -40,14 +40,15 @@ TEST_F(ProcesosJugador, AHurtThroughTheHostKillsAndThePlayerComesBack) {
 }
 
 // A client's turn across separate runs: the client drags its view in the map; the host's status
-// shows that player's view turned as the client shows it.
+// shows that player's view turned as the client shows it. The host waits long enough for the
+// client's walk from the waiting point to a spawn point and its drag.
 TEST_F(ProcesosJugador, AClientsTurnReachesTheHost) {
   const std::string ip = "127.0.0.133";
   const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
   const std::string host = guion("host.txt", "host\nwaitfor client ready: connection 1 in salaEspera 60\nclick " + sala +
                                                  "/lista/mapas/hangar\nclick " + sala +
                                                  "/Button - iniciarPartida\nwaitfor client ready: connection 1 in hangar 60\n"
-                                                 "wait 3\nstatus\nquit\n");
+                                                 "wait 8\nstatus\nquit\n");
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor rutina transportar 60\nlook 0 -100\nwait 0.5\n"
                                                        "status\nwaitfor disconnected from the server 60\nquit\n");

@@ -137,8 +137,10 @@ TEST_F(Mira, TheRayReportsTargetsOnTheirLayerAndNothingForEmptySpace) {
   };
   mira->TargetDetectMaxDistance = 4;  // the hangar's walls are further than that
   for (const auto& c : casos) {
-    informe.reset();
     delante(c.capa, c.distancia);
+    // A frame without a physics step still sees the box where it was: let the move land first.
+    p.run(3);
+    informe.reset();
     p.run(20);
     EXPECT_EQ(informe, c.esperado) << c.que;
     EXPECT_EQ(vista.objetivo, c.slow) << c.que;

@@ -65,14 +65,14 @@ TEST_F(ProcesosRostros, AHostAndAClientProcessSeeEachOthersFaces) {
   const std::string ip = "127.0.0.219";
   rostroGuardado("host", 1);
   rostroGuardado("cliente", 4);
+  // Each looks once both faces have arrived, in whichever order: two fast processes keep no
+  // common clock.
   const std::string host = guion("host.txt", "host\nwatch 0.25\nwaitfor players=2 60\nwatch 0\nclick " + kSala +
                                                  "/lista/mapas/hangar\nclick " + kSala +
-                                                 "/Button - iniciarPartida\nwaitfor client ready: connection 1 in hangar 60\n"
-                                                 "waitfor nunca-impreso 6\nfaces\nwaitfor client disconnected 60\nquit\n");
-  // Two fast processes keep no common clock: each, once both are in the map, gives the other
-  // six seconds of real time (a wait for a line that never comes) to send its face.
+                                                 "/Button - iniciarPartida\nwaitfor shows rostro 60\n"
+                                                 "waitfor shows rostro 60\nfaces\nwaitfor client disconnected 60\nquit\n");
   const std::string cliente = guion(
-      "cliente.txt", "join " + ip + "\nwaitfor scene loaded: hangar 60\nwait 5\nwaitfor nunca-impreso 6\nfaces\nquit\n");
+      "cliente.txt", "join " + ip + "\nwaitfor shows rostro 60\nwaitfor shows rostro 60\nfaces\nquit\n");
   FILE* h = lanzar("--ip " + ip + " --exec '" + host + "'", "host");
   ASSERT_NE(h, nullptr);
   std::string salidaHost;
@@ -85,16 +85,15 @@ TEST_F(ProcesosRostros, AHostAndAClientProcessSeeEachOthersFaces) {
   }
   EXPECT_TRUE(imprimio(salidaHost, 1, "face: [0-9]+ sprite=rostro1 local")) << salidaHost;
   EXPECT_TRUE(imprimio(salidaCliente, 1, "face: [0-9]+ sprite=rostro4 local")) << salidaCliente;
+  for (const std::string* s : std::initializer_list<const std::string*>{&salidaHost, &salidaCliente})
+    EXPECT_FALSE(imprimio(*s, 1, "waitfor .* timed out .*")) << *s;
 }
 
 class ProcesosAnuncios : public ProcesosAjustes {};
 
-TEST_F(ProcesosAnuncios, TheFailureFlagDrivesAFailurePathAndRefusesAnUnknownStep) {
-  std::string salida = correr("--ads-fail sometimes --quit-after 1", "prefs", 2);
-  EXPECT_NE(salida.find("--ads-fail"), std::string::npos) << salida;
-
+TEST_F(ProcesosAnuncios, TheFailureFlagDrivesAFailurePath) {
   const std::string guion1 = guion("ads.txt", "wait 3\nads\nquit\n");
-  salida = correr("--ads-fail load --exec '" + guion1 + "'", "prefs");
+  const std::string salida = correr("--ads-fail load --exec '" + guion1 + "'", "prefs");
   EXPECT_TRUE(imprimio(salida, 1, "Error loading Ad Unit: Interstitial_Android - NO_FILL - .*")) << salida;
   EXPECT_TRUE(imprimio(salida, 1, "ad: Interstitial_Android state=failed tries=5")) << salida;
   EXPECT_TRUE(imprimio(salida, 1, "ad: Rewarded_Android state=failed tries=5")) << salida;

@@ -1,7 +1,7 @@
 // Weapons across peers: a host and two clients as worlds in one process over ENet on loopback.
 // A shot lowers the victim's health once on every peer and names the shooter; a claim of more
 // damage than the sender's weapons do is refused; two players at one weapon within the lock: one
-// gets it; a pick-up, a swap and a drop are seen on every peer.
+// gets it; a pick-up, a swap and a drop are seen on every peer; nobody takes another's own copies.
 #include "../match/mundo_juego.hpp"
 #include "match/AdministradorRed.hpp"
 #include "platform/console/console.hpp"
@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
-  partida("127.0.0.131");
+  partida("127.0.0.141");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
   const std::uint32_t idA = local(a).netId(), idB = local(b).netId();
@@ -120,7 +120,7 @@ TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
 }
 
 TEST_F(ArmasRed, TwoPlayersAtOneWeaponWithinTheLockOneGetsIt) {
-  partida("127.0.0.132");
+  partida("127.0.0.142");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
   const std::uint32_t idA = local(a).netId(), idB = local(b).netId();
@@ -156,7 +156,7 @@ TEST_F(ArmasRed, TwoPlayersAtOneWeaponWithinTheLockOneGetsIt) {
 }
 
 TEST_F(ArmasRed, APickUpASwapAndADropAreSeenOnEveryPeer) {
-  partida("127.0.0.133");
+  partida("127.0.0.143");
   MundoMenu& a = pares[1];
   const std::uint32_t idA = local(a).netId();
   const Vec3 sitio = delMapa(a, "uzi").transform().position() + Vec3{0, 1, 0};
@@ -196,6 +196,32 @@ TEST_F(ArmasRed, APickUpASwapAndADropAreSeenOnEveryPeer) {
       if (w->id == IdArmaJugador(idA)) {
         EXPECT_EQ(w->transform().position(), ControladorArmas::kPosicionAparcada);
       }
+
+  // A player's own copies are its alone: the server refuses another who asks for them, as a
+  // weapon or as ammunition.
+  MundoMenu& b = pares[2];
+  ControladorArmas& deB = local(b);
+  Arma* copiaDeA = nullptr;
+  for (Arma* w : b.world.findObjectsOfType<Arma>(true))
+    if (w->id == IdArmaJugador(idA)) copiaDeA = w;
+  ASSERT_NE(copiaDeA, nullptr);
+  deB.armaPrincipal()->MunicionReserva = 0;
+  deB.PuedeEquiparArma = true;
+  deB.TiempoEsperaRecogerArma = 1;
+  deB.IntentarEquiparArma(&copiaDeA->gameObject());
+  ASSERT_TRUE(hasta([&] { return pares[0].count("CmdDestruirArma refused: weapon " + std::to_string(IdArmaJugador(idA))) == 1; }));
+  deB.SoltarArmas();
+  pares.correr(150);  // past the copy's own 2-second lock, so that only the ownership refuses
+  deB.PuedeEquiparArma = true;
+  deB.TiempoEsperaRecogerArma = 1;
+  deB.IntentarEquiparArma(&copiaDeA->gameObject());
+  ASSERT_TRUE(hasta([&] { return pares[0].count("CmdEquipar refused: weapon " + std::to_string(IdArmaJugador(idA))) == 1; }));
+  pares.correr(30);
+  EXPECT_TRUE(todos([&](MundoMenu& m) {
+    for (Arma* w : m.world.findObjectsOfType<Arma>(true))
+      if (w->id == IdArmaJugador(idA)) return !w->EstaEquipada && w->transform().position() == ControladorArmas::kPosicionAparcada;
+    return false;
+  }));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "platform/app/app.hpp"
 
+#include "platform/app/frame_pacer.hpp"
 #include "platform/app/script_runner.hpp"
 #include "platform/app/stop_signals.hpp"
 #include "platform/console/console.hpp"
 #include "platform/core/async_log_sink.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
+#include "platform/net/network_system.hpp"
 #include "platform/prefs/preference_store.hpp"
 
 #include <nlohmann/json.hpp>
@@ -67,11 +69,21 @@ public:
     if (closed_ && !partial_.empty()) out.push_back(std::exchange(partial_, {}));
     return !out.empty();
   }
+  bool open() const { return !closed_; }
 
 private:
   std::string partial_;
   bool closed_ = false;
 };
+
+// Every world hosts and nobody has joined or is joining: no peer waits on our frames.
+bool hostingAlone(const std::vector<std::unique_ptr<World>>& worlds) {
+  for (const auto& w : worlds) {
+    const NetworkSystem* net = w->findService<NetworkSystem>();
+    if (!net || !net->hostingAlone()) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -159,6 +171,10 @@ int runApp(int argc, char** argv, const AppModules& modules) {
   const bool readStdin = !::isatty(0) || !frontend;
 
   using Clock = std::chrono::steady_clock;
+  FramePacer pacer;
+  double frameSeconds = 1.0 / 60;  // of the last real-time frame
+  std::vector<int> watched;
+  watched.reserve(worlds.size() + 1);
   auto last = Clock::now();
   const float fastDt = options.fixedDt.value_or(1.0f / 60.0f);
   for (;;) {
@@ -167,6 +183,8 @@ int runApp(int argc, char** argv, const AppModules& modules) {
     float dt;
     if (options.fast || options.fixedDt) {
       dt = fastDt;
+    } else if (pacer.inBurst()) {
+      dt = static_cast<float>(frameSeconds);  // a frame of an idle burst stands for its own slot
     } else {
       dt = std::chrono::duration<float>(frameStart - last).count();
       dt = std::clamp(dt, 0.0f, 0.1f);  // a stall must not become a jump
@@ -195,10 +213,16 @@ int runApp(int argc, char** argv, const AppModules& modules) {
 
     if (!options.fast) {
       const int fps = frontend ? frontend->targetFrameRate() : 60;
-      const auto frameLength = std::chrono::duration<double>(
-          options.fixedDt ? *options.fixedDt : (fps > 0 ? 1.0 / fps : 0.0));
-      const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(frameLength);
-      if (Clock::now() < next) std::this_thread::sleep_until(next);
+      frameSeconds = options.fixedDt ? *options.fixedDt : (fps > 0 ? 1.0 / fps : 0.0);
+      const auto frameLength = std::chrono::duration<double>(frameSeconds);
+      // A window draws every frame; a headless host alone may sleep through a few.
+      const bool idle = !frontend && hostingAlone(worlds);
+      watched.clear();
+      if (idle) {
+        if (readStdin && stdinLines.open()) watched.push_back(0);
+        for (auto& w : worlds) watched.push_back(w->service<NetworkSystem>().waitHandle());
+      }
+      pacer.wait(frameStart, std::chrono::duration_cast<Clock::duration>(frameLength), idle, watched);
     }
   }
   frontend.reset();

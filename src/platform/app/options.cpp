@@ -82,6 +82,8 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   std::string adsFail;
   cli.add_option("--ads-fail", adsFail, "make the advertising provider fail to init, load or show")
       ->check(CLI::IsMember({"init", "load", "show"}));
+  std::string adsGameId;
+  cli.add_option("--ads-game-id", adsGameId, "the advertising account's game id (instead of the scene's)");
   std::string navCache = REFRIEGA_DEFAULT_NAV_CACHE;
   cli.add_option("--nav-cache", navCache, "folder keeping built navigation meshes between runs (\"none\": no folder)");
   std::string bindings;
@@ -120,6 +122,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   put("net-dup", netDup);
   put("bindings", bindings);
   put("ads-fail", adsFail);
+  put("ads-game-id", adsGameId);
   if (navCache != "none") put("nav-cache", navCache);
   if (cheats) o.settings["cheats"] = "1";
   return std::nullopt;

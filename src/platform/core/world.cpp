@@ -6,6 +6,7 @@
 #include "platform/core/scene_loader.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace rf {
@@ -55,6 +56,11 @@ World::~World() {
   while (!services_.empty()) services_.pop_back();
 }
 
+const std::string* World::findSetting(const std::string& key) const {
+  auto it = config_.settings.find(key);
+  return it == config_.settings.end() ? nullptr : &it->second;
+}
+
 std::string World::setting(const std::string& key, const std::string& fallback) const {
   auto it = config_.settings.find(key);
   return it == config_.settings.end() ? fallback : it->second;
@@ -63,8 +69,30 @@ std::string World::setting(const std::string& key, const std::string& fallback) 
 // ---------------------------------------------------------------------------------------------
 // The frame.
 
+namespace {
+// Ends one frame step of a profiled frame: its time goes to the profile.
+class StepClock {
+public:
+  explicit StepClock(FrameProfile* p) : p_(p) {
+    if (p_) last_ = std::chrono::steady_clock::now();
+  }
+  void end(int step) {
+    if (!p_) return;
+    const auto now = std::chrono::steady_clock::now();
+    p_->ns[step] += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count();
+    last_ = now;
+  }
+
+private:
+  FrameProfile* p_;
+  std::chrono::steady_clock::time_point last_;
+};
+}  // namespace
+
 void World::step(float dt) {
   if (dt < 0) dt = 0;
+  StepClock clock(profile_);
+  if (profile_) ++profile_->frames;
   processSceneLoad();
 
   time_.unscaledDeltaTime = dt;
@@ -75,8 +103,10 @@ void World::step(float dt) {
 
   // 1. network receive
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->networkReceive();
+  clock.end(0);
   // 2. input
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->input();
+  clock.end(1);
   // 3. fixed steps: physics, contact callbacks, FixedUpdate
   fixedAccumulator_ += time_.deltaTime;
   const float frameDelta = time_.deltaTime;
@@ -95,23 +125,29 @@ void World::step(float dt) {
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
   }
+  clock.end(2);
   // 4. Start, then Update
   runStarts();
   runUpdates(0);
+  clock.end(3);
   // 5. routines waiting on a frame or on seconds; calls scheduled by name
   runRoutines(false);
   runScheduledCalls();
+  clock.end(4);
   // 6. LateUpdate; tweens
   runUpdates(1);
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->lateFrame();
+  clock.end(5);
   // 7. render; routines waiting for the end of the frame
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->render();
   runRoutines(true);
+  clock.end(6);
   // 8. deferred destruction; network send
   runDelayedDestroys();
   flushDestroyed();
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->endFrame();
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->networkSend();
+  clock.end(7);
 }
 
 template <class F>
@@ -144,7 +180,9 @@ bool World::destroyPending(const Component& c) {
 
 void World::runStarts() {
   for (int pass = 0; pass < 16 && !startQueue_.empty(); ++pass) {
-    std::vector<Component*> batch;
+    // Two lists trade places, so a start every frame costs no heap call.
+    std::vector<Component*> batch = std::move(startSpare_);
+    batch.clear();
     batch.swap(startQueue_);
     for (Component* c : batch) {
       c->startQueued_ = false;
@@ -152,6 +190,8 @@ void World::runStarts() {
       c->started_ = true;
       guarded(*c, "Start", [c] { c->Start(); });
     }
+    batch.clear();
+    startSpare_ = std::move(batch);
   }
 }
 

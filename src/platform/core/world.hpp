@@ -34,6 +34,16 @@ struct WorldConfig {
   std::map<std::string, std::string> settings;
 };
 
+// Time spent in each step of the frame (wall time on the game thread, nanoseconds), summed over
+// the frames stepped while it is attached; for benchmarks and the console.
+struct FrameProfile {
+  static constexpr int kSteps = 8;
+  static constexpr const char* kNames[kSteps] = {"receive", "input", "fixed", "update",
+                                                 "routines", "late", "render", "send"};
+  std::int64_t ns[kSteps] = {};
+  std::int64_t frames = 0;
+};
+
 class World {
 public:
   explicit World(WorldConfig config);
@@ -45,7 +55,12 @@ public:
   const WorldConfig& config() const { return config_; }
   // A command-line setting, or `fallback`.
   std::string setting(const std::string& key, const std::string& fallback = "") const;
+  // The setting itself, or null: for what reads one every frame.
+  const std::string* findSetting(const std::string& key) const;
   void setSetting(const std::string& key, std::string value) { config_.settings[key] = std::move(value); }
+
+  // Sums the time of each frame step into `profile` from now on (null stops).
+  void setProfile(FrameProfile* profile) { profile_ = profile; }
 
   // One frame of `dt` unscaled seconds, in the order of the frame (see the definition).
   void step(float dt);
@@ -251,9 +266,11 @@ private:
 
   std::uint64_t nextSeq_ = 1;
   std::vector<Component*> startQueue_;
+  std::vector<Component*> startSpare_;  // runStarts' other list, kept for its memory
   std::vector<Component*> updateLists_[3];  // Update, LateUpdate, FixedUpdate, by order then seq
   std::vector<Component*> newUpdaters_;     // joined to the lists between frame steps
   double fixedAccumulator_ = 0;
+  FrameProfile* profile_ = nullptr;
   static constexpr int kMaxFixedSteps = 8;
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;

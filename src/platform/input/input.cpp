@@ -262,7 +262,9 @@ void Input::driveJoysticks() {
   std::optional<Vec2> push;
   if (stickApplied_ != Vec2{0, 0}) push = stickApplied_;
   std::erase_if(joysticks_, [](const Ref<VirtualJoystick>& j) { return !j; });
-  const std::vector<Ref<VirtualJoystick>> sticks = joysticks_;
+  // A copy (a stick may add or drop others), in a list kept between frames.
+  std::vector<Ref<VirtualJoystick>> sticks = std::move(sticksCopy_);
+  sticks.assign(joysticks_.begin(), joysticks_.end());
   for (const Ref<VirtualJoystick>& ref : sticks) {
     VirtualJoystick* j = ref.get();
     if (!j || !j->isActiveAndEnabled()) continue;
@@ -272,6 +274,8 @@ void Input::driveJoysticks() {
       world().reportException("joystick '" + j->name() + "'", std::current_exception());
     }
   }
+  sticks.clear();
+  sticksCopy_ = std::move(sticks);
 }
 
 void Input::input() {

@@ -120,6 +120,7 @@ private:
   std::optional<Vec2> consoleStick_;
   Vec2 stickApplied_{0, 0};
   std::vector<Ref<VirtualJoystick>> joysticks_;
+  std::vector<Ref<VirtualJoystick>> sticksCopy_;  // driveJoysticks' copy, kept for its memory
 
   Vec2 lookPending_{0, 0};
   Vec2 lookDelta_{0, 0};

@@ -34,26 +34,42 @@ std::int32_t quantise(float v, float step) {
 }  // namespace
 
 bool ByteWriter::reserve(std::size_t n) {
-  if (failed_ || buf_.size() + n > limit_) {
+  if (failed_ || size_ + n > limit_) {
     failed_ = true;
     return false;
   }
   return true;
 }
 
+void ByteWriter::append(const std::uint8_t* p, std::size_t n) {
+  if (!spilled_ && size_ + n <= kInline) {
+    std::memcpy(inline_ + size_, p, n);
+  } else {
+    if (!spilled_) {
+      heap_.reserve(std::max<std::size_t>(2 * kInline, size_ + n));
+      heap_.assign(inline_, inline_ + size_);
+      spilled_ = true;
+    }
+    heap_.insert(heap_.end(), p, p + n);
+  }
+  size_ += n;
+}
+
 void ByteWriter::u8(std::uint8_t v) {
-  if (reserve(1)) buf_.push_back(v);
+  if (reserve(1)) append(&v, 1);
 }
 
 void ByteWriter::u16(std::uint16_t v) {
   if (!reserve(2)) return;
-  buf_.push_back(static_cast<std::uint8_t>(v));
-  buf_.push_back(static_cast<std::uint8_t>(v >> 8));
+  const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+  append(b, 2);
 }
 
 void ByteWriter::u32(std::uint32_t v) {
   if (!reserve(4)) return;
-  for (int i = 0; i < 4; ++i) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  std::uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  append(b, 4);
 }
 
 void ByteWriter::varU32(std::uint32_t v) {
@@ -85,7 +101,7 @@ void ByteWriter::string(std::string_view s, std::size_t maxBytes) {
 
 void ByteWriter::bytes(std::span<const std::uint8_t> b) {
   if (b.empty() || !reserve(b.size())) return;
-  buf_.insert(buf_.end(), b.begin(), b.end());
+  append(b.data(), b.size());
 }
 
 void ByteWriter::vec3(const Vec3& v) {
@@ -122,15 +138,18 @@ void ByteWriter::quat(const Quat& qIn) {
     packed |= static_cast<std::uint64_t>(std::lround(n * kQuatMax)) << shift;
     shift += kQuatBits;
   }
-  for (int i = 0; i < 6; ++i) u8(static_cast<std::uint8_t>(packed >> (8 * i)));
+  if (!reserve(6)) return;
+  std::uint8_t b[6];
+  for (int i = 0; i < 6; ++i) b[i] = static_cast<std::uint8_t>(packed >> (8 * i));
+  append(b, 6);
 }
 
 void ByteWriter::patch(std::size_t offset, std::span<const std::uint8_t> b) {
-  if (offset + b.size() > buf_.size()) {
+  if (offset + b.size() > size_) {
     failed_ = true;
     return;
   }
-  std::copy(b.begin(), b.end(), buf_.begin() + static_cast<std::ptrdiff_t>(offset));
+  std::copy(b.begin(), b.end(), bytesAt() + offset);
 }
 
 bool ByteReader::take(std::size_t n, const std::uint8_t*& out) {

@@ -41,11 +41,28 @@ public:
   // Smallest-three: 2 bits for the dropped (largest) component, 15 bits for each other one.
   void quat(const Quat& q);
 
+  ByteWriter(const ByteWriter& o) : limit_(o.limit_), failed_(o.failed_) { append(o.data().data(), o.size()); }
+  ByteWriter& operator=(const ByteWriter& o) {
+    if (this != &o) {
+      clear();
+      limit_ = o.limit_;
+      append(o.data().data(), o.size());
+      failed_ = o.failed_;
+    }
+    return *this;
+  }
+
   bool ok() const { return !failed_; }
-  std::size_t size() const { return buf_.size(); }
+  std::size_t size() const { return size_; }
   std::size_t limit() const { return limit_; }
-  std::span<const std::uint8_t> data() const { return buf_; }
-  void clear() { buf_.clear(); failed_ = false; }
+  std::span<const std::uint8_t> data() const { return {spilled_ ? heap_.data() : inline_, size_}; }
+  // Keeps the memory it has, so a writer used again allocates nothing.
+  void clear() {
+    size_ = 0;
+    heap_.clear();
+    spilled_ = false;
+    failed_ = false;
+  }
   // For a value that cannot be written at all.
   void fail() { failed_ = true; }
   // Overwrites bytes already written (used to patch a length in place).
@@ -53,8 +70,15 @@ public:
 
 private:
   bool reserve(std::size_t n);
+  void append(const std::uint8_t* p, std::size_t n);
+  std::uint8_t* bytesAt() { return spilled_ ? heap_.data() : inline_; }
 
-  std::vector<std::uint8_t> buf_;
+  // Small messages stay in the writer itself: writing one costs no heap call.
+  static constexpr std::size_t kInline = 128;
+  std::uint8_t inline_[kInline];
+  std::vector<std::uint8_t> heap_;  // once more than kInline bytes were written
+  std::size_t size_ = 0;
+  bool spilled_ = false;
   std::size_t limit_;
   bool failed_ = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/net/enet_transport.hpp"
 
 #include "platform/net/net_address.hpp"
+#include "platform/net/packet_pool.hpp"
 #include "platform/net/timeouts.hpp"
 
 #include <enet/enet.h>
@@ -27,6 +28,10 @@ namespace {
 // The message layer has its own, smaller limit and closes the connection over it.
 constexpr std::size_t kEnetMaxPacketBytes = 1u << 20;
 constexpr std::uint32_t kPingIntervalMs = 250;
+constexpr int kListenReceiveBuffer = 4 << 20;
+// One service call reads a bounded batch; a poll goes on while more is waiting, up to this long,
+// so that a flood is read (and dropped) as fast as it comes.
+constexpr std::uint32_t kDrainBudgetMs = 4;
 
 std::string hostText(const ENetAddress& a) {
   char buf[64] = {};
@@ -264,6 +269,50 @@ struct EnetTransport::Impl {
     halfOpen.erase(slot);
   }
 
+  void handle(TransportHandler& handler, ENetEvent& ev) {
+    const ConnectionId known = idOf(ev.peer);
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        if (known != kNoConnection) {  // our own connection attempt was answered
+          Impl::unthrottle(ev.peer);
+          open[known] = true;
+          handler.onConnected(known);
+          break;
+        }
+        if (!listening) {
+          enet_peer_reset(ev.peer);
+          break;
+        }
+        const ConnectionId id = nextId++;
+        ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        tunePeer(ev.peer);
+        Impl::unthrottle(ev.peer);
+        peers[id] = ev.peer;
+        open[id] = true;
+        handler.onConnected(id);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        if (known == kNoConnection) break;  // closed here earlier, already reported
+        const bool wasOpen = open[known];
+        forget(known);
+        if (!wasOpen) handler.onDisconnected(known, DisconnectReason::ConnectFailed, 0);
+        else if (ev.data == 0) handler.onDisconnected(known, DisconnectReason::Timeout, 0);
+        else handler.onDisconnected(known, DisconnectReason::Remote, ev.data);
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        if (known != kNoConnection && open[known] && ev.channelID < kChannelCount)
+          handler.onReceived(known, static_cast<Channel>(ev.channelID),
+                             {ev.packet->data, ev.packet->dataLength});
+        enet_packet_destroy(ev.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+
   ConnectionId idOf(ENetPeer* peer) const {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
   }
@@ -276,7 +325,13 @@ struct EnetTransport::Impl {
   }
 };
 
-EnetTransport::EnetTransport() : impl_(std::make_unique<Impl>()) { enet_initialize(); }
+EnetTransport::EnetTransport() : impl_(std::make_unique<Impl>()) {
+  // Every packet ENet makes or receives takes memory: from the pool, not a heap call each.
+  ENetCallbacks callbacks{};
+  callbacks.malloc = [](std::size_t n) { return PacketPool::process().allocate(n); };
+  callbacks.free = [](void* p) { PacketPool::process().release(p); };
+  enet_initialize_with_callbacks(ENET_VERSION, &callbacks);
+}
 
 EnetTransport::~EnetTransport() { close(0); }
 
@@ -292,6 +347,9 @@ bool EnetTransport::listen(const Endpoint& local, std::size_t maxConnections, st
     return false;
   }
   if (!impl_->createHost(bind, maxConnections, error)) return false;
+  // Room for a burst of junk between two frames, so that it pushes no real packet out of the
+  // socket's queue (the system caps the request at what it allows).
+  enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, kListenReceiveBuffer);
   impl_->listening = true;
   return true;
 }
@@ -361,48 +419,14 @@ void EnetTransport::poll(TransportHandler& handler) {
   ENetEvent ev;
   int result = 0;
   // A negative result means a socket error or a full receive burst; either way try next frame.
-  while (impl_->host && (result = enet_host_service(impl_->host, &ev, 0)) > 0) {
-    const ConnectionId known = impl_->idOf(ev.peer);
-    switch (ev.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        if (known != kNoConnection) {  // our own connection attempt was answered
-          Impl::unthrottle(ev.peer);
-          impl_->open[known] = true;
-          handler.onConnected(known);
-          break;
-        }
-        if (!impl_->listening) {
-          enet_peer_reset(ev.peer);
-          break;
-        }
-        const ConnectionId id = impl_->nextId++;
-        ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-        impl_->tunePeer(ev.peer);
-        Impl::unthrottle(ev.peer);
-        impl_->peers[id] = ev.peer;
-        impl_->open[id] = true;
-        handler.onConnected(id);
-        break;
-      }
-      case ENET_EVENT_TYPE_DISCONNECT: {
-        if (known == kNoConnection) break;  // closed here earlier, already reported
-        const bool wasOpen = impl_->open[known];
-        impl_->forget(known);
-        if (!wasOpen) handler.onDisconnected(known, DisconnectReason::ConnectFailed, 0);
-        else if (ev.data == 0) handler.onDisconnected(known, DisconnectReason::Timeout, 0);
-        else handler.onDisconnected(known, DisconnectReason::Remote, ev.data);
-        break;
-      }
-      case ENET_EVENT_TYPE_RECEIVE: {
-        if (known != kNoConnection && impl_->open[known] && ev.channelID < kChannelCount)
-          handler.onReceived(known, static_cast<Channel>(ev.channelID),
-                             {ev.packet->data, ev.packet->dataLength});
-        enet_packet_destroy(ev.packet);
-        break;
-      }
-      case ENET_EVENT_TYPE_NONE:
-        break;
-    }
+  while (impl_->host && (result = enet_host_service(impl_->host, &ev, 0)) > 0) impl_->handle(handler, ev);
+  // A service call that found nothing to report may have stopped at its batch limit: read on
+  // while the socket has more, within the budget.
+  const std::uint64_t drainUntil = steadyMs() + kDrainBudgetMs;
+  while (impl_->host && impl_->listening && result == 0 && steadyMs() < drainUntil) {
+    enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+    if (enet_socket_wait(impl_->host->socket, &wait, 0) != 0 || !(wait & ENET_SOCKET_WAIT_RECEIVE)) break;
+    while (impl_->host && (result = enet_host_service(impl_->host, &ev, 0)) > 0) impl_->handle(handler, ev);
   }
   // Zero means the socket was read dry, so no wake is still on its way.
   if (impl_->host && result == 0) impl_->wakesInFlight = 0;
@@ -444,6 +468,10 @@ std::vector<ConnectionId> EnetTransport::connections() const {
     if (isOpen) ids.push_back(id);
   return ids;
 }
+
+std::size_t EnetTransport::peerCount() const { return impl_->peers.size(); }
+
+int EnetTransport::waitHandle() const { return impl_->host ? static_cast<int>(impl_->host->socket) : -1; }
 
 void EnetTransport::setSilenceGrace(ConnectionId id, bool on) {
   auto it = impl_->peers.find(id);

@@ -29,6 +29,8 @@ public:
   Endpoint localEndpoint() const override;
   std::optional<ConnectionInfo> info(ConnectionId id) const override;
   std::vector<ConnectionId> connections() const override;
+  std::size_t peerCount() const override;
+  int waitHandle() const override;
   void setSilenceGrace(ConnectionId id, bool on) override;
 
   void setFaults(const FaultSettings& settings) override;

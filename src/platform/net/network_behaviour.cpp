@@ -43,7 +43,7 @@ void NetworkBehaviour::refuseCommand(const std::string& kind, const std::string&
 
 NetworkSystem* NetworkBehaviour::system() const { return world().findService<NetworkSystem>(); }
 
-int NetworkBehaviour::messageIndex(bool command, const std::string& key) const {
+int NetworkBehaviour::messageIndex(bool command, const net::MemberKey& key) const {
   const net::NetClassTable* t = table();
   const int index = t ? net::NetClassTable::find(command ? t->commands : t->clientCalls, key) : -1;
   if (index < 0)
@@ -52,7 +52,7 @@ int NetworkBehaviour::messageIndex(bool command, const std::string& key) const {
   return index;
 }
 
-int NetworkBehaviour::syncVarIndex(const std::string& key) const {
+int NetworkBehaviour::syncVarIndex(const net::MemberKey& key) const {
   const net::NetClassTable* t = table();
   const int index = t ? t->findSyncVar(key) : -1;
   // Written but never declared would replicate as nothing at all.
@@ -61,8 +61,7 @@ int NetworkBehaviour::syncVarIndex(const std::string& key) const {
   return index;
 }
 
-void NetworkBehaviour::dispatchCommand(int index, const Encoder& encode,
-                                       const std::function<void()>& runHere) {
+void NetworkBehaviour::dispatchCommand(int index, const Encoder& encode, FunctionRef<void()> runHere) {
   NetworkSystem* sys = system();
   // On the server a command runs at once, whoever owns the object.
   if (sys && sys->isServer()) {
@@ -76,8 +75,7 @@ void NetworkBehaviour::dispatchCommand(int index, const Encoder& encode,
   sys->sendCommand(*this, index, encode);
 }
 
-void NetworkBehaviour::dispatchClientCall(int index, const Encoder& encode,
-                                          const std::function<void()>& runHere) {
+void NetworkBehaviour::dispatchClientCall(int index, const Encoder& encode, FunctionRef<void()> runHere) {
   NetworkSystem* sys = system();
   if (!sys || !sys->isServer()) {
     world().log().info("client call on " + gameObject().name() + " dropped: only a server sends them");

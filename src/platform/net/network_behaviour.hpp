@@ -14,6 +14,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/component_type.hpp"
+#include "platform/core/function_ref.hpp"
 #include "platform/net/net_args.hpp"
 
 #include <cstring>
@@ -32,17 +33,24 @@ namespace net {
 
 inline constexpr std::size_t kMaxSyncVars = 32;
 
+// A member pointer's bytes: how a call site finds its table entry without a heap call.
+struct MemberKey {
+  unsigned char bytes[16] = {};
+  std::uint8_t size = 0;
+  bool operator==(const MemberKey&) const = default;
+};
+
 // One message of a class: decodes its arguments and calls the handler; false when the bytes
 // are not a valid argument list.
 struct MessageDef {
   std::string name;
-  std::string key;  // the member pointer's bytes, to find the entry from a call site
+  MemberKey key;  // the member pointer's bytes, to find the entry from a call site
   std::function<bool(Component&, net::ByteReader&, const NetIdResolver&)> invoke;
 };
 
 struct SyncVarDef {
   std::string name;
-  std::string key;
+  MemberKey key;
   std::function<void(const Component&, net::ByteWriter&, const NetIdResolver&)> write;
   // Reads a value; with `hook` true stores it and then calls the hook (if any) with it.
   std::function<bool(Component&, net::ByteReader&, const NetIdResolver&, bool hook)> read;
@@ -56,17 +64,19 @@ struct NetClassTable {
   std::vector<MessageDef> commands, clientCalls;
   std::vector<SyncVarDef> syncVars;
   template <class M>
-  static std::string keyOf(M member) {
-    std::string key(sizeof member, '\0');
-    std::memcpy(key.data(), &member, sizeof member);
+  static MemberKey keyOf(M member) {
+    static_assert(sizeof member <= sizeof(MemberKey::bytes), "a member pointer larger than a key");
+    MemberKey key;
+    std::memcpy(key.bytes, &member, sizeof member);
+    key.size = sizeof member;
     return key;
   }
-  static int find(const std::vector<MessageDef>& defs, const std::string& key) {
+  static int find(const std::vector<MessageDef>& defs, const MemberKey& key) {
     for (std::size_t i = 0; i < defs.size(); ++i)
       if (defs[i].key == key) return static_cast<int>(i);
     return -1;
   }
-  int findSyncVar(const std::string& key) const {
+  int findSyncVar(const MemberKey& key) const {
     for (std::size_t i = 0; i < syncVars.size(); ++i)
       if (syncVars[i].key == key) return static_cast<int>(i);
     return -1;
@@ -145,11 +155,11 @@ public:
   const net::NetClassTable* table() const { return type().extension<net::NetClassTable>(); }
 
 private:
-  using Encoder = std::function<bool(net::ByteWriter&, const net::NetIdResolver&)>;
-  int messageIndex(bool command, const std::string& key) const;
-  int syncVarIndex(const std::string& key) const;
-  void dispatchCommand(int index, const Encoder& encode, const std::function<void()>& runHere);
-  void dispatchClientCall(int index, const Encoder& encode, const std::function<void()>& runHere);
+  using Encoder = FunctionRef<bool(net::ByteWriter&, const net::NetIdResolver&)>;
+  int messageIndex(bool command, const net::MemberKey& key) const;
+  int syncVarIndex(const net::MemberKey& key) const;
+  void dispatchCommand(int index, const Encoder& encode, FunctionRef<void()> runHere);
+  void dispatchClientCall(int index, const Encoder& encode, FunctionRef<void()> runHere);
   void syncVarWritten(int index);
   NetworkSystem* system() const;
 

@@ -4,6 +4,7 @@
 // NetworkBehaviour.
 #pragma once
 
+#include "platform/core/function_ref.hpp"
 #include "platform/core/service.hpp"
 #include "platform/net/fault_simulator.hpp"
 #include "platform/net/net_args.hpp"
@@ -83,6 +84,12 @@ public:
   // Server: close a client's connection (it hears Refused). Client: close its own connection.
   void disconnect(std::uint32_t connection);
   std::vector<std::uint32_t> connections() const;  // server: ready or not, host's included
+  // A host that nobody has joined or is joining: nothing outside waits on its frames.
+  bool hostingAlone() const {
+    return mode_ == Mode::Host && peers_.size() <= 1 && (!transport_ || transport_->peerCount() == 0);
+  }
+  // Readable when something arrives for this peer, or -1.
+  int waitHandle() const { return transport_ ? transport_->waitHandle() : -1; }
   std::string describeConnection(std::uint32_t connection) const;
   NetworkIdentity* find(std::uint32_t netId) const;
   std::vector<NetworkIdentity*> spawned() const;
@@ -97,7 +104,7 @@ public:
   GameObject* objectOf(std::uint32_t netId) const override;
 
   // Used by NetworkBehaviour, NetworkIdentity and NetworkTransform.
-  using Encoder = std::function<bool(net::ByteWriter&, const net::NetIdResolver&)>;
+  using Encoder = FunctionRef<bool(net::ByteWriter&, const net::NetIdResolver&)>;
   void sendCommand(NetworkBehaviour& b, int index, const Encoder& encode);
   void sendClientCall(NetworkBehaviour& b, int index, const Encoder& encode);
   void identityDestroyed(NetworkIdentity& id);

@@ -54,7 +54,6 @@ void NetworkTransform::received(const Vec3& position, const Quat& rotation, doub
   if (!snapshots_.empty() && glm::distance(snapshots_.back().position, position) > kTeleportDistance)
     snapshots_.clear();
   snapshots_.push_back({now, position, rotation});
-  while (snapshots_.size() > 32) snapshots_.pop_front();
 }
 
 void NetworkTransform::snapTo(const Vec3& position, const Quat& rotation) {

@@ -5,7 +5,7 @@
 
 #include "platform/net/network_behaviour.hpp"
 
-#include <deque>
+#include <cstddef>
 
 namespace rf {
 
@@ -40,7 +40,30 @@ private:
     Vec3 position;
     Quat rotation;
   };
-  std::deque<Snapshot> snapshots_;
+  // The last kKept snapshots, oldest first, in a fixed ring: arrivals cost no heap call.
+  class Snapshots {
+  public:
+    static constexpr std::size_t kKept = 32;
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    const Snapshot& operator[](std::size_t i) const { return ring_[(first_ + i) % kKept]; }
+    const Snapshot& front() const { return (*this)[0]; }
+    const Snapshot& back() const { return (*this)[count_ - 1]; }
+    void clear() { first_ = count_ = 0; }
+    void pop_front() {
+      first_ = (first_ + 1) % kKept;
+      --count_;
+    }
+    void push_back(const Snapshot& s) {  // the oldest goes when full
+      if (count_ == kKept) pop_front();
+      ring_[(first_ + count_++) % kKept] = s;
+    }
+
+  private:
+    Snapshot ring_[kKept];
+    std::size_t first_ = 0, count_ = 0;
+  };
+  Snapshots snapshots_;
   Vec3 sentPosition_{0, 0, 0};
   Quat sentRotation_{1, 0, 0, 0};
   double nextSendAt_ = 0;

@@ -44,7 +44,7 @@ NetError errorFromCode(std::uint32_t code) {
 
 bool appendMessage(ByteWriter& packet, std::uint8_t type, std::span<const std::uint8_t> payload) {
   if (payload.size() > kMaxMessageBytes) return false;
-  ByteWriter header(8);
+  ByteWriter header(8);  // on the stack: small writers hold their bytes inline
   header.u8(type);
   header.varU32(static_cast<std::uint32_t>(payload.size()));
   if (packet.size() + header.size() + payload.size() > packet.limit() || !packet.ok()) return false;

@@ -87,6 +87,10 @@ public:
   virtual Endpoint localEndpoint() const = 0;
   virtual std::optional<ConnectionInfo> info(ConnectionId id) const = 0;
   virtual std::vector<ConnectionId> connections() const = 0;
+  // Peers in any state, those still connecting included.
+  virtual std::size_t peerCount() const { return connections().size(); }
+  // A descriptor that turns readable when a datagram arrives (for sleeping on it), or -1.
+  virtual int waitHandle() const { return -1; }
   // For a peer that may be busy loading a scene; see the contract.
   virtual void setSilenceGrace(ConnectionId id, bool on) = 0;
 

@@ -55,10 +55,7 @@ std::uint32_t CharacterController::move(const Vec3& displacement) {
   syncMotor();
   const std::uint32_t flags = motor_->move(displacement, world().time().deltaTime);
   placeObject();
-  if (!motor_->hits().empty()) {
-    const std::vector<CharacterHit> hits = motor_->hits();
-    world().service<Physics>().deliverControllerHits(*this, hits);
-  }
+  if (!motor_->hits().empty()) world().service<Physics>().deliverControllerHits(*this, motor_->hits());
   return flags;
 }
 

@@ -17,6 +17,16 @@ void Collider::OnDestroy() {
   if (bind_.physics) bind_.physics->remove(*this);
 }
 
+bool Collider::shapeUnchanged(const std::optional<ShapeDesc>& applied, const Vec3& scale) const {
+  const std::optional<ShapeDesc> a = shape(scale);
+  const std::optional<ShapeDesc>& b = applied;
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  return a->type == b->type && a->center == b->center && a->rotation == b->rotation &&
+         a->halfExtents == b->halfExtents && a->radius == b->radius && a->height == b->height &&
+         a->axis == b->axis && a->mesh == b->mesh;
+}
+
 Rigidbody* Collider::attachedRigidbody() const { return bind_.rigidbody; }
 
 Vec3 Collider::closestPoint(const Vec3& point) const {

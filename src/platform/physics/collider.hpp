@@ -40,6 +40,9 @@ public:
   // The shape in the collider's own frame at the given scale; none for a shape the physics
   // builds itself (the character controller).
   virtual std::optional<ShapeDesc> shape(const Vec3& scale) const = 0;
+  // Whether shape(scale) would give `applied` again; asked at every step, so types whose shape
+  // is costly to build answer without building one.
+  virtual bool shapeUnchanged(const std::optional<ShapeDesc>& applied, const Vec3& scale) const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -36,4 +36,12 @@ std::optional<ShapeDesc> MeshCollider::shape(const Vec3& scale) const {
   return ShapeDesc::triangles(scaled_);
 }
 
+bool MeshCollider::shapeUnchanged(const std::optional<ShapeDesc>& applied, const Vec3& scale) const {
+  if (!tried_ || loadedName_ != mesh) return false;  // another mesh was named: load it
+  if (!source_) return !applied;
+  const std::shared_ptr<const TriangleMesh>& current = scale == Vec3(1) ? source_ : scaled_;
+  return applied && applied->type == ShapeType::Mesh && current && applied->mesh == current &&
+         (scale == Vec3(1) || scaledBy_ == scale);
+}
+
 }  // namespace rf

@@ -22,6 +22,7 @@ public:
   std::shared_ptr<const TriangleMesh> sharedMesh() const;
 
   std::optional<ShapeDesc> shape(const Vec3& scale) const override;
+  bool shapeUnchanged(const std::optional<ShapeDesc>& applied, const Vec3& scale) const override;
 
 private:
   mutable std::shared_ptr<const TriangleMesh> source_;

@@ -26,14 +26,6 @@ bool samePose(const Vec3& pa, const Quat& qa, const Vec3& pb, const Quat& qb) {
   return glm::length(pa - pb) < 1e-5f && std::abs(glm::dot(qa, qb)) > 1 - 1e-7f;
 }
 
-bool sameShape(const std::optional<ShapeDesc>& a, const std::optional<ShapeDesc>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  if (!a) return true;
-  return a->type == b->type && a->center == b->center && a->rotation == b->rotation &&
-         a->halfExtents == b->halfExtents && a->radius == b->radius && a->height == b->height &&
-         a->axis == b->axis && a->mesh == b->mesh;
-}
-
 std::string vec(const Vec3& v) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
@@ -403,14 +395,15 @@ void Physics::syncCollider(Collider& c) {
   if (c.isTrigger != b.trigger) return rebind(c);
   const int layer = c.gameObject().layer();
   if (moved) b.scale = t.lossyScale();
-  const std::optional<ShapeDesc> shape = c.shape(b.scale);
+  // Most colliders never change: ask cheaply before building a shape to compare.
+  const bool sameShape = c.shapeUnchanged(b.applied, b.scale);
   if (b.kind == Collider::Kind::Member) {
     Rigidbody& rb = *b.rigidbody;
     if (layer != b.layer) {
       b.layer = layer;
       if (b.shapeIndex >= 0) bodies_.setShapeLayer(b.body, b.shapeIndex, layer);
     }
-    if (!sameShape(shape, b.applied)) rb.bind_.dirty = true;
+    if (!sameShape) rb.bind_.dirty = true;
     if (moved) {
       b.signature = sig;
       const auto [rp, rq] = poseIn(t, rb.transform());
@@ -419,7 +412,8 @@ void Physics::syncCollider(Collider& c) {
     return;
   }
   if (layer != b.layer) bodies_.setLayer(b.body, b.layer = layer);
-  if (!sameShape(shape, b.applied)) {
+  if (!sameShape) {
+    const std::optional<ShapeDesc> shape = c.shape(b.scale);
     b.applied = shape;
     std::vector<ShapeDesc> shapes;
     if (shape) {
@@ -458,26 +452,23 @@ void Physics::fixedStep(float dt) {
 Collider* Physics::colliderOf(const ShapeRef& ref) const { return static_cast<Collider*>(ref.shapeUser); }
 
 void Physics::deliver() {
-  struct Pending {
-    ContactKind kind;
-    Ref<Collider> a, b;
-    Vec3 point, normal, relativeVelocity;
-  };
-  std::vector<Pending> pending;
+  // Lists kept between steps: a trigger stay every step costs no heap call.
+  std::vector<PendingContact>& pending = pendingContacts_;
+  pending.clear();
   for (const ContactEvent& e : bodies_.contactEvents()) {
     Collider* a = colliderOf(e.a);
     Collider* b = colliderOf(e.b);
     if (a && b) pending.push_back({e.kind, a, b, e.point, e.normal, e.relativeVelocity});
   }
   auto stillIn = [this](const Ref<Collider>& c) { return c && c->bind_.physics == this; };
-  for (const Pending& p : pending) {
+  for (const PendingContact& p : pending) {
     for (int side = 0; side < 2; ++side) {
       if (!stillIn(p.a) || !stillIn(p.b)) break;
       Collider& self = side == 0 ? *p.a : *p.b;
       Collider& other = side == 0 ? *p.b : *p.a;
-      std::vector<Ref<GameObject>> receivers{&self.gameObject()};
+      Ref<GameObject> receivers[2] = {&self.gameObject(), nullptr};
       if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &self.gameObject())
-        receivers.emplace_back(&rb->gameObject());
+        receivers[1] = &rb->gameObject();
       Collision collision;
       if (p.kind == ContactKind::CollisionEnter) {
         collision.collider = &other;
@@ -487,7 +478,8 @@ void Physics::deliver() {
       }
       for (const Ref<GameObject>& r : receivers) {
         if (!r || !r->activeInHierarchy()) continue;
-        std::vector<Ref<Component>> components;
+        std::vector<Ref<Component>>& components = contactComponents_;
+        components.clear();
         for (const auto& comp : r->components()) components.emplace_back(comp.get());
         for (const Ref<Component>& comp : components) {
           if (!comp || !stillIn(p.a) || !stillIn(p.b)) continue;
@@ -512,18 +504,25 @@ void Physics::deliver() {
 }
 
 void Physics::deliverControllerHits(CharacterController& cc, const std::vector<CharacterHit>& hits) {
-  std::vector<std::pair<Ref<Collider>, ControllerColliderHit>> calls;
-  for (const CharacterHit& h : hits) {
+  if (hitDepth_ == hitScratch_.size()) hitScratch_.emplace_back();
+  HitScratch& s = hitScratch_[hitDepth_++];
+  struct Leave {
+    std::size_t& depth;
+    ~Leave() { --depth; }
+  } leave{hitDepth_};
+  s.hits.assign(hits.begin(), hits.end());  // a callback may move this controller again
+  s.calls.clear();
+  for (const CharacterHit& h : s.hits) {
     Collider* other = colliderOf(h.collider);
     if (!other) continue;
-    calls.emplace_back(other, ControllerColliderHit{&cc, other, h.point, h.normal, h.moveDirection, h.moveLength});
+    s.calls.emplace_back(other, ControllerColliderHit{&cc, other, h.point, h.normal, h.moveDirection, h.moveLength});
   }
   const Ref<CharacterController> self(&cc);
-  for (const auto& [other, hit] : calls) {
+  for (const auto& [other, hit] : s.calls) {
     if (!self || !other) continue;
-    std::vector<Ref<Component>> components;
-    for (const auto& comp : cc.gameObject().components()) components.emplace_back(comp.get());
-    for (const Ref<Component>& comp : components) {
+    s.components.clear();
+    for (const auto& comp : cc.gameObject().components()) s.components.emplace_back(comp.get());
+    for (const Ref<Component>& comp : s.components) {
       if (!comp || !other || !self) continue;
       try {
         comp->OnControllerColliderHit(hit);

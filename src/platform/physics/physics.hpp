@@ -16,12 +16,14 @@
 //   the game names them.
 #pragma once
 
+#include "platform/core/object.hpp"
 #include "platform/core/service.hpp"
 #include "platform/physics/contact.hpp"
 #include "platform/physics/character_motor.hpp"
 #include "platform/physics/physics_world.hpp"
 
 #include <array>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -33,6 +35,7 @@
 namespace rf {
 
 class Collider;
+class Component;
 class Rigidbody;
 class CharacterController;
 class GameObject;
@@ -100,6 +103,24 @@ public:
   void deliverControllerHits(CharacterController& cc, const std::vector<CharacterHit>& hits);
 
 private:
+  // Lists for delivering one controller's hits, kept between moves; a callback that moves
+  // another controller delivers with the next depth's.
+  struct HitScratch {
+    std::vector<CharacterHit> hits;
+    std::vector<std::pair<Ref<Collider>, ControllerColliderHit>> calls;
+    std::vector<Ref<Component>> components;
+  };
+  std::deque<HitScratch> hitScratch_;
+  // The step's contacts and one receiver's components while they hear of them.
+  struct PendingContact {
+    ContactKind kind;
+    Ref<Collider> a, b;
+    Vec3 point, normal, relativeVelocity;
+  };
+  std::vector<PendingContact> pendingContacts_;
+  std::vector<Ref<Component>> contactComponents_;
+  std::size_t hitDepth_ = 0;
+
   void addConsole();
   void sync();
   void syncRigidbody(Rigidbody& rb);

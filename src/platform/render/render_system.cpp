@@ -119,7 +119,19 @@ void RenderSystem::lateFrame() {
     if (!p->destroyed() && p->isActiveAndEnabled()) p->simulate(dt);
 }
 
-void RenderSystem::render() { updateVisibility(); }
+void RenderSystem::render() {
+  if (drawn_) updateVisibility();
+}
+
+void RenderSystem::setDrawn(bool drawn) {
+  if (drawn == drawn_) return;
+  drawn_ = drawn;
+  if (drawn_) return;
+  // Nothing draws any more, so nothing is seen.
+  std::vector<Renderer*> renderers = renderers_;
+  for (Renderer* r : renderers)
+    if (!r->destroyed() && r->isVisible()) r->setVisible(false);
+}
 
 void RenderSystem::updateVisibility() {
   struct View {

@@ -7,8 +7,9 @@
 //   is logged and the good ones are kept.
 // - After LateUpdate (step 6) every enabled particle system on an active object moves on by
 //   the frame's scaled time.
-// - At the render step (7) it works out which renderers some enabled camera sees and calls
-//   their objects' OnBecameVisible / OnBecameInvisible.
+// - At the render step (7) of a world that a window draws it works out which renderers some
+//   enabled camera sees and calls their objects' OnBecameVisible / OnBecameInvisible. Where
+//   nothing draws (headless) no camera sees anything: renderers stay unseen and cost nothing.
 // - buildFrame() describes the world as the cameras see it now, at the Screen's size; its 2D
 //   layer is left empty for the UI to fill.
 #pragma once
@@ -37,8 +38,11 @@ public:
   MaterialLibrary& materials() { return materials_; }
 
   void buildFrame(render::Frame& out);
-  // Recomputes which renderers are seen (the render step does this every frame).
+  // Recomputes which renderers are seen (the render step does this every frame while drawn).
   void updateVisibility();
+  // A window draws this world's cameras (set by the window while it is open).
+  void setDrawn(bool drawn);
+  bool drawn() const { return drawn_; }
 
   // In the order they were enabled.
   const std::vector<Camera*>& cameras() const { return cameras_; }
@@ -75,6 +79,7 @@ private:
   const Environment& environment() const;
 
   MaterialLibrary materials_;
+  bool drawn_ = false;
   std::vector<Camera*> cameras_;
   std::vector<Renderer*> renderers_;
   std::vector<Light*> lights_;

@@ -1,7 +1,8 @@
 // Renderer: what every drawn component shares: a material, shadow settings, and whether any
 // camera sees it. Its object's components hear OnBecameVisible when some enabled camera starts
 // seeing it (inside the view and on a layer the camera shows) and OnBecameInvisible when none
-// does any more; a renderer starts unseen. The check runs at the render step, headless too.
+// does any more; a renderer starts unseen. The check runs at the render step of a world that a
+// window draws; headless, nothing is seen.
 #pragma once
 
 #include "platform/core/component.hpp"

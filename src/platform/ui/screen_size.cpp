@@ -3,20 +3,27 @@
 
 #include "platform/core/world.hpp"
 
-#include <cstdlib>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 namespace rf {
 
 bool parseScreenSize(const char* text, ScreenSize& out) {
-  if (*text < '0' || *text > '9') return false;
-  char* end = nullptr;
-  const long w = std::strtol(text, &end, 10);
-  if (end == text || *end != 'x') return false;
-  const char* rest = end + 1;
-  if (*rest < '0' || *rest > '9') return false;
-  const long h = std::strtol(rest, &end, 10);
-  if (end == rest || *end != '\0') return false;
+  // Read by every canvas every frame: from_chars keeps it cheap (no locale, no copies).
+  const char* end = text + std::strlen(text);
+  auto number = [&](const char*& p, long& v) {
+    if (p == end || *p < '0' || *p > '9') return false;
+    const auto r = std::from_chars(p, end, v);
+    if (r.ec != std::errc()) return false;
+    p = r.ptr;
+    return true;
+  };
+  const char* p = text;
+  long w = 0, h = 0;
+  if (!number(p, w) || p == end || *p != 'x') return false;
+  ++p;
+  if (!number(p, h) || p != end) return false;
   if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
   out = {static_cast<int>(w), static_cast<int>(h)};
   return true;
@@ -24,8 +31,7 @@ bool parseScreenSize(const char* text, ScreenSize& out) {
 
 ScreenSize screenSize(const World& world) {
   ScreenSize s;
-  const std::string setting = world.setting("screen");
-  if (!setting.empty()) parseScreenSize(setting.c_str(), s);
+  if (const std::string* setting = world.findSetting("screen")) parseScreenSize(setting->c_str(), s);
   return s;
 }
 

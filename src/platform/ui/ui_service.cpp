@@ -39,7 +39,9 @@ void UiService::layout() {
   laidOutFrame_ = world().time().frameCount;
   laidOutFor_ = screenSize(world());
   std::erase_if(canvases_, [](const Placed& c) { return !c.canvas; });
-  const std::vector<Placed> canvases = canvases_;
+  // A copy (placing may add canvases), in a list kept between frames.
+  std::vector<Placed> canvases = std::move(layoutCopy_);
+  canvases.assign(canvases_.begin(), canvases_.end());
   for (std::size_t i = 0; i < canvases.size(); ++i) {
     const Canvas* c = canvases[i].canvas.get();
     if (!c || !c->isRootCanvas()) continue;
@@ -57,6 +59,8 @@ void UiService::layout() {
         rt->refreshChildren();
       }
   }
+  canvases.clear();
+  layoutCopy_ = std::move(canvases);
 }
 
 void UiService::layOutOncePerFrame() {

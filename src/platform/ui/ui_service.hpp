@@ -103,6 +103,7 @@ private:
     Vec2 size;  // the canvas size its tree was last laid out for
   };
   std::vector<Placed> canvases_;
+  std::vector<Placed> layoutCopy_;  // layout's copy of canvases_, kept for its memory
   std::vector<Press> presses_;
   std::vector<Fade> fades_;
   Ref<InputField> focused_;

@@ -62,6 +62,7 @@ WindowClient::WindowClient(World& world, std::unique_ptr<Window> window, std::un
     shotFile_ = world.setting("screenshot-file");
   }
   window_->setTextInput(true);
+  world.service<RenderSystem>().setDrawn(true);
   renderer_->textures().setResolver([this](std::string_view name) {
     std::string error;
     render::Image image = render::spritePicture(world_.config().assetsDir, name, &error);
@@ -73,6 +74,7 @@ WindowClient::WindowClient(World& world, std::unique_ptr<Window> window, std::un
 }
 
 WindowClient::~WindowClient() {
+  world_.service<RenderSystem>().setDrawn(false);
   world_.service<AudioSystem>().setDevice(nullptr);
   world_.service<RenderSystem>().addHeadlessCommands();
 }

@@ -190,3 +190,22 @@ TEST(ByteStream, WriterRefusesToPassItsLimit) {
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(s.size(), 0u);
 }
+
+// Small messages stay inside the writer, bigger ones move to the heap: the bytes must come out
+// the same on both sides of that line, after a clear, in a copy and when patched.
+TEST(ByteStream, WritersKeepTheirBytesAcrossTheInlineEdge) {
+  for (std::size_t n : {1u, 127u, 128u, 129u, 300u, 5000u}) {
+    ByteWriter w;
+    for (int round = 0; round < 2; ++round) {
+      w.clear();
+      for (std::size_t i = 0; i < n; ++i) w.u8(static_cast<std::uint8_t>(i * 7 + round));
+      w.patch(0, std::vector<std::uint8_t>{0xAB});
+      const ByteWriter copy = w;
+      for (const ByteWriter* x : {static_cast<const ByteWriter*>(&w), &copy}) {
+        ASSERT_EQ(x->size(), n);
+        EXPECT_EQ(x->data()[0], 0xAB);
+        for (std::size_t i = 1; i < n; ++i) ASSERT_EQ(x->data()[i], static_cast<std::uint8_t>(i * 7 + round)) << n << " " << i;
+      }
+    }
+  }
+}

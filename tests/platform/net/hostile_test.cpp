@@ -6,6 +6,14 @@
 
 #include <enet/enet.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace rf;
 using namespace rf::test;
 
@@ -266,6 +274,81 @@ TEST_F(HostileTest, ConnectionsThatNeverSayHelloLeaveRoomForARealJoin) {
     return players(*a_).size() == 2;
   }, 10000));
   EXPECT_EQ(logged("Refused connections from 127.0.0.41").size(), 1u);
+}
+
+// Random datagrams at a steady rate to one port, from a thread of its own.
+class JunkSender {
+public:
+  JunkSender(std::uint16_t port, int perSecond) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7f000032);  // 127.0.0.50
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    to_.sin_family = AF_INET;
+    to_.sin_port = htons(port);
+    to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    thread_ = std::thread([this, perSecond] { run(perSecond); });
+  }
+  ~JunkSender() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+  std::uint64_t sent() const { return sent_; }
+
+private:
+  void run(int perSecond) {
+    std::uint32_t x = 12345;
+    std::uint8_t buf[64][48];
+    const auto start = std::chrono::steady_clock::now();
+    while (!stop_) {
+      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (sent_ >= elapsed * perSecond) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        continue;
+      }
+      mmsghdr msgs[64] = {};
+      iovec iov[64];
+      for (int i = 0; i < 64; ++i) {
+        for (auto& b : buf[i]) b = static_cast<std::uint8_t>((x = x * 1664525 + 1013904223) >> 24);
+        iov[i] = {buf[i], 8 + x % 40};
+        msgs[i].msg_hdr.msg_name = &to_;
+        msgs[i].msg_hdr.msg_namelen = sizeof to_;
+        msgs[i].msg_hdr.msg_iov = &iov[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+      }
+      const int n = ::sendmmsg(fd_, msgs, 64, 0);
+      if (n > 0) sent_ += static_cast<std::uint64_t>(n);
+    }
+  }
+  int fd_ = -1;
+  sockaddr_in to_{};
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> sent_{0};
+};
+
+// At the game's frame rate, not the test pump's: that is how often the host reads its socket.
+TEST_F(HostileTest, AJunkFloodAtTheGamePortLeavesConnectedClientsConnected) {
+  hostAndClient();
+  const char* rate = std::getenv("RF_JUNK_RATE");
+  const int perSecond = rate ? std::atoi(rate) : 70000;
+  {
+    JunkSender junk(port_, perSecond);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end && net(*a_).isConnectedClient()) {
+      const auto frame = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
+      for (auto& w : worlds_) w->step(1.0f / 60);
+      std::this_thread::sleep_until(frame);
+    }
+    std::printf("junk: %llu datagrams in 5 s\n", static_cast<unsigned long long>(junk.sent()));
+  }
+  EXPECT_TRUE(net(*a_).isConnectedClient());
+  EXPECT_EQ(players(*host_).size(), 2u);
+  // And the link still carries what it must.
+  localPlayer(*a_)->command(&Jugador::CmdDecir, 3, std::string("sigo"));
+  EXPECT_TRUE(pump([&] { return journal(*host_).has("RpcDecir 3 sigo"); }));
 }
 
 }  // namespace

@@ -233,7 +233,11 @@ TEST_F(RenderModelTest, RenderersHearWhenCamerasStartAndStopSeeingThem) {
   MeshRenderer* box = mesh(w, "caja", {0, 0, 10});
   auto* watcher = box->gameObject().addComponent<Watcher>();
   EXPECT_FALSE(box->isVisible()) << "unseen until a frame has been drawn";
+  t->run(2);
+  EXPECT_FALSE(box->isVisible()) << "headless, no camera draws";
+  EXPECT_TRUE(watcher->events.empty());
 
+  w.service<RenderSystem>().setDrawn(true);
   t->run(1);
   EXPECT_TRUE(box->isVisible());
   t->run(3);
@@ -261,6 +265,12 @@ TEST_F(RenderModelTest, RenderersHearWhenCamerasStartAndStopSeeingThem) {
   t->run(1);
   EXPECT_FALSE(box->isVisible());
   cam->setEnabled(true);
+  t->run(1);
+  ASSERT_TRUE(box->isVisible());
+  w.service<RenderSystem>().setDrawn(false);
+  EXPECT_FALSE(box->isVisible()) << "the window has gone";
+  EXPECT_EQ(watcher->events.back(), "invisible");
+  w.service<RenderSystem>().setDrawn(true);
   t->run(1);
   box->setEnabled(false);
   EXPECT_EQ(watcher->events.back(), "invisible") << "a disabled renderer is seen by nobody";
@@ -364,6 +374,7 @@ TEST_F(RenderModelTest, ConsoleShowsRenderersAndTheFrame) {
   auto t = world();
   camera(t->world)->gameObject().setName("ojo");
   mesh(t->world, "caja", {0, 0, 5});
+  t->world.service<RenderSystem>().setDrawn(true);  // as a window would
   t->run(1);
   Console& c = t->world.service<Console>();
   EXPECT_TRUE(c.execute("get caja"));

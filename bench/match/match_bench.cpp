@@ -1,0 +1,259 @@
+// A whole match on "BattleRoyale": a headless host and its clients as worlds of this process over
+// ENet on loopback, every player running in circles. For N players (the host's own and N - 1
+// clients) it reports the host world's game seconds per CPU second at 60 Hz as fast as it goes,
+// its frame split by step, its heap calls per frame, the process's peak memory, and the host
+// world's share of one core when the same match runs in real time. Each figure is the median of
+// --repeat runs.
+//
+//   bench_match --players N [--frames F] [--realtime-seconds S] [--repeat R]
+#include "../juego_bench.hpp"
+#include "game_components.hpp"
+#include "heap_count.hpp"
+#include "match/AdministradorRed.hpp"
+#include "platform/app/platform_modules.hpp"
+#include "platform/core/component_type.hpp"
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/net/network_system.hpp"
+#include "platform/ui/ui_service.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
+
+using rf::bench::NullSink;
+using rf::bench::registro;
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A loopback address whose game port (last octet + 7777) nobody holds now.
+std::string freeLoopbackAddress() {
+  std::mt19937 pick(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::time(nullptr)));
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const int octet = 100 + static_cast<int>(pick() % 150);
+    const std::string ip = "127.0.0." + std::to_string(octet);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(7777 + octet));
+    ::inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    if (free) return ip;
+  }
+  return "127.0.0.250";
+}
+
+long peakKilobytes() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+std::unique_ptr<rf::World> mundo(int peer, const std::string& ip) {
+  rf::WorldConfig config{.peer = peer, .seed = static_cast<std::uint64_t>(peer), .assetsDir = REFRIEGA_ASSETS,
+                         .registry = &registro(), .logSink = std::make_shared<NullSink>()};
+  config.settings["ip"] = ip;
+  config.settings["nav-cache"] = REFRIEGA_NAV_CACHE;
+  auto w = std::make_unique<rf::World>(std::move(config));
+  rf::setupPlatformServices(*w);
+  rf::setupGame(*w);
+  std::ifstream build(std::string(REFRIEGA_ASSETS) + "/scenes/build.json");
+  w->setBuildScenes(nlohmann::json::parse(build).at("scenes").get<std::vector<std::string>>());
+  w->loadSceneNow("menu");
+  return w;
+}
+
+struct Partida {
+  std::vector<std::unique_ptr<rf::World>> mundos;  // the host first
+  rf::World& host() { return *mundos.front(); }
+  void paso() {
+    for (auto& w : mundos) w->step(kDt);
+  }
+  template <class F>
+  bool hasta(F&& cond, int frames) {
+    for (int i = 0; i < frames && !cond(); ++i) paso();
+    return cond();
+  }
+};
+
+rf::AdministradorRed& red(rf::World& w) { return *w.findObjectOfType<rf::AdministradorRed>(true); }
+
+bool clic(rf::World& w, const std::string& path) {
+  rf::GameObject* go = w.findByPath(path);
+  std::string why;
+  return go && w.service<rf::UiService>().click(*go, why);
+}
+
+// Every peer in the map with every player in it, each running.
+bool empezar(Partida& p, int jugadores) {
+  const std::string ip = freeLoopbackAddress();
+  p.mundos.push_back(mundo(1, ip));
+  red(p.host()).StartHostGame();
+  if (!p.hasta([&] { return p.host().activeSceneName() == "salaEspera" && red(p.host()).jugador; }, 600)) return false;
+  for (int i = 1; i < jugadores; ++i) {
+    p.mundos.push_back(mundo(i + 1, ip));
+    red(*p.mundos.back()).JoinGame(ip);
+  }
+  auto todos = [&](auto&& cond) { return std::all_of(p.mundos.begin(), p.mundos.end(), [&](auto& w) { return cond(*w); }); };
+  if (!p.hasta([&] {
+        return todos([&](rf::World& w) {
+          return w.activeSceneName() == "salaEspera" &&
+                 static_cast<int>(w.findGameObjectsWithTag("jugador").size()) == jugadores;
+        });
+      }, 3000))
+    return false;
+  if (!clic(p.host(), kSala + "lista/mapas/BattleRoyale") || !clic(p.host(), kSala + "Button - iniciarPartida"))
+    return false;
+  if (!p.hasta([&] { return todos([](rf::World& w) { return w.activeSceneName() == "BattleRoyale"; }); }, 6000))
+    return false;
+  for (auto& w : p.mundos) w->service<rf::Input>().pressButton("Correr", "bench");
+  for (int i = 0; i < 900; ++i) p.paso();  // the drop, and the landing
+  return true;
+}
+
+void dirigir(Partida& p, float t) {
+  for (std::size_t i = 0; i < p.mundos.size(); ++i) {
+    const float a = t + static_cast<float>(i);  // each its own circle
+    p.mundos[i]->service<rf::Input>().setStick({std::cos(a), std::sin(a)});
+  }
+}
+
+struct Figures {
+  double gamePerCpu = 0;    // host world: game seconds per CPU second
+  double heapPerFrame = 0;  // host world's heap calls per frame
+  double stepMicros[rf::FrameProfile::kSteps] = {};
+  double frameMicros = 0;
+  double realtimeCpuPercent = 0;  // host world, of one core
+};
+
+Figures medir(int jugadores, int frames, double realtimeSeconds) {
+  Figures f;
+  Partida p;
+  if (!empezar(p, jugadores)) {
+    std::fprintf(stderr, "bench_match: the match with %d players did not start\n", jugadores);
+    std::exit(1);
+  }
+  // The host's copies of the players, to check that they really ran.
+  std::vector<std::pair<rf::GameObject*, rf::Vec3>> desde;
+  for (rf::GameObject* go : p.host().findGameObjectsWithTag("jugador")) desde.emplace_back(go, go->transform().position());
+  rf::FrameProfile profile;
+  double cpu = 0;
+  std::uint64_t heap = 0;
+  float t = 0;
+  for (int i = 0; i < frames; ++i) {
+    dirigir(p, t += kDt);
+    for (std::size_t k = 1; k < p.mundos.size(); ++k) p.mundos[k]->step(kDt);
+    p.host().setProfile(&profile);
+    if (std::getenv("RF_HEAP_TRACE")) rf::bench::traceHeap(true);
+    const std::uint64_t h0 = rf::bench::heapCalls();
+    const double c0 = threadSeconds();
+    p.host().step(kDt);
+    cpu += threadSeconds() - c0;
+    heap += rf::bench::heapCalls() - h0;
+    rf::bench::traceHeap(false);
+    p.host().setProfile(nullptr);
+  }
+  int corrieron = 0;
+  for (auto& [go, p0] : desde) corrieron += rf::math::distance(go->transform().position(), p0) > 1;
+  if (corrieron < jugadores)
+    std::fprintf(stderr, "bench_match: only %d of %d players moved on the host\n", corrieron, jugadores);
+  f.gamePerCpu = frames * kDt / cpu;
+  f.heapPerFrame = static_cast<double>(heap) / frames;
+  f.frameMicros = cpu / frames * 1e6;
+  for (int s = 0; s < rf::FrameProfile::kSteps; ++s)
+    f.stepMicros[s] = static_cast<double>(profile.ns[s]) / 1000.0 / static_cast<double>(profile.frames);
+
+  if (realtimeSeconds > 0) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto next = start;
+    double hostCpu = 0;
+    while (Clock::now() - start < std::chrono::duration<double>(realtimeSeconds)) {
+      dirigir(p, t += kDt);
+      for (std::size_t k = 1; k < p.mundos.size(); ++k) p.mundos[k]->step(kDt);
+      const double c0 = threadSeconds();
+      p.host().step(kDt);
+      hostCpu += threadSeconds() - c0;
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+    }
+    f.realtimeCpuPercent = hostCpu / std::chrono::duration<double>(Clock::now() - start).count() * 100;
+  }
+  return f;
+}
+
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int jugadores = 1, frames = 600, repeat = 3;
+  double realtime = 60;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string k = argv[i];
+    const char* v = argv[i + 1];
+    if (k == "--players") jugadores = std::atoi(v);
+    else if (k == "--frames") frames = std::atoi(v);
+    else if (k == "--repeat") repeat = std::atoi(v);
+    else if (k == "--realtime-seconds") realtime = std::atof(v);
+    else {
+      std::fprintf(stderr, "bench_match: unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
+  if (jugadores < 1 || jugadores > 16 || frames < 1 || repeat < 1) {
+    std::fprintf(stderr, "bench_match: --players 1..16, --frames and --repeat at least 1\n");
+    return 2;
+  }
+  std::vector<Figures> runs;
+  for (int r = 0; r < repeat; ++r) runs.push_back(medir(jugadores, frames, realtime));
+  if (std::getenv("RF_HEAP_TRACE")) rf::bench::dumpHeapTraces(2, 40);
+  auto med = [&](auto field) {
+    std::vector<double> v;
+    for (const Figures& f : runs) v.push_back(field(f));
+    return mediana(v);
+  };
+  const std::string name = "match/BattleRoyale/players:" + std::to_string(jugadores);
+  // One line per figure: name, value, unit (scripts/bench gathers them into its table).
+  std::printf("%s/game_s_per_cpu_s,%.1f,x\n", name.c_str(), med([](const Figures& f) { return f.gamePerCpu; }));
+  std::printf("%s/frame,%.1f,us\n", name.c_str(), med([](const Figures& f) { return f.frameMicros; }));
+  for (int s = 0; s < rf::FrameProfile::kSteps; ++s)
+    std::printf("%s/frame.%s,%.1f,us\n", name.c_str(), rf::FrameProfile::kNames[s],
+                med([s](const Figures& f) { return f.stepMicros[s]; }));
+  std::printf("%s/heap_calls_per_frame,%.2f,calls\n", name.c_str(), med([](const Figures& f) { return f.heapPerFrame; }));
+  std::printf("%s/peak_memory,%.1f,MB\n", name.c_str(), static_cast<double>(peakKilobytes()) / 1024.0);
+  if (realtime > 0)
+    std::printf("%s/realtime_cpu,%.3f,%% of a core\n", name.c_str(),
+                med([](const Figures& f) { return f.realtimeCpuPercent; }));
+  return 0;
+}

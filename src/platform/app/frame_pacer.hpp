@@ -1,0 +1,38 @@
+// FramePacer: the sleep between the frames of a real-time run.
+//
+// Contract:
+// - Busy, a frame starts one frame length after the last one started, measuring its own time.
+// - Idle (nothing outside waits on the frames: a headless host nobody has joined), the frames of
+//   kIdleBurst slots run back to back, each standing for its own slot, so the process wakes a
+//   few times a second rather than every frame; game time still advances one slot per frame.
+//   Anything readable on a watched descriptor (a datagram, a console line) ends the sleep at
+//   once and its frame runs at the next slot, so nothing waits longer than one frame.
+// - It never spins: every wait is a sleep in the kernel.
+#pragma once
+
+#include <chrono>
+#include <span>
+
+namespace rf {
+
+class FramePacer {
+public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr int kIdleBurst = 15;  // a quarter of a second at 60 Hz
+
+  // After the frame that started at `frameStart`: returns when the next frame is due.
+  void wait(Clock::time_point frameStart, Clock::duration frameLength, bool idle, std::span<const int> watched);
+  // The next frame stands for a slot of its own (part of a burst): it lasts one frame length.
+  bool inBurst() const { return inBurst_; }
+
+private:
+  Clock::time_point slot_{};  // while idle: the start of the next frame's slot
+  bool idle_ = false;
+  bool inBurst_ = false;
+};
+
+// Sleeps until `until` or until one of `fds` is readable (or a signal arrives); true when a
+// descriptor woke it.
+bool sleepUntilReadable(std::span<const int> fds, FramePacer::Clock::time_point until);
+
+}  // namespace rf
