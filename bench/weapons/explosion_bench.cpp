@@ -2,9 +2,7 @@
 // push on every body and the damage and shake step for every player, per explosion.
 #include <benchmark/benchmark.h>
 
-#include "game_components.hpp"
-#include "platform/app/platform_modules.hpp"
-#include "platform/core/component_type.hpp"
+#include "../juego_bench.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/character_controller.hpp"
@@ -20,24 +18,9 @@
 
 namespace {
 
-class NullSink : public rf::LogSink {
-public:
-  void write(std::string_view) override {}
-};
-
-const rf::ComponentRegistry& registro() {
-  static const rf::ComponentRegistry r = [] {
-    rf::ComponentRegistry c;
-    rf::registerPlatformComponents(c);
-    rf::registerGameComponents(c);
-    return c;
-  }();
-  return r;
-}
-
 void BM_Explosion(benchmark::State& state) {
-  auto w = std::make_unique<rf::World>(rf::WorldConfig{.assetsDir = REFRIEGA_ASSETS, .registry = &registro(),
-                                                       .logSink = std::make_shared<NullSink>()});
+  auto w = std::make_unique<rf::World>(rf::WorldConfig{.assetsDir = REFRIEGA_ASSETS, .registry = &rf::bench::registro(),
+                                                       .logSink = std::make_shared<rf::bench::NullSink>()});
   rf::setupPlatformServices(*w);
   rf::setupGame(*w);
   rf::GameObject* suelo = w->createGameObject("suelo");

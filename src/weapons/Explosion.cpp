@@ -6,6 +6,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "player/AgitarCamara.hpp"
 #include "player/VidaJugador.hpp"
+#include "weapons/PoolManager.hpp"
 #include "weapons/reglasGranadas.hpp"
 
 #include <cmath>
@@ -42,6 +43,12 @@ void Explosion::ExplosionEfecto(World& world, std::uint32_t netIdEmisor, const V
       dañoAgente(objeto, DañoExplosionDragon(d), netIdEmisor);
     }
   }
+}
+
+void Explosion::Estallar(World& world, const std::string& efecto, std::uint32_t netIdEmisor, const Vec3& posicion) {
+  if (PoolManager* pool = PoolManager::De(world); pool && !efecto.empty())
+    if (GameObject* copia = pool->GetPooledObject(efecto)) copia->transform().setPositionAndRotation(posicion, math::identity());
+  ExplosionEfecto(world, netIdEmisor, posicion, kFuerzaExplosion, kRadioExplosion);
 }
 
 void Explosion::dañoJugador(VidaJugador& vidaJugador, AgitarCamara* agitarCamara, int distancia, const Vec3&,

@@ -6,6 +6,7 @@
 #include "platform/math/math.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace rf {
 
@@ -20,6 +21,9 @@ public:
   // is reached; cover does not shelter. A position or size that is not finite does nothing.
   static void ExplosionEfecto(World& world, std::uint32_t netIdEmisor, const Vec3& posicion, float fuerzaExplosion,
                               float radio);
+  // A grenade bursting at `posicion`: its effect `efecto` taken from the pool and stood there, then
+  // the explosion with the force and radius every grenade uses.
+  static void Estallar(World& world, const std::string& efecto, std::uint32_t netIdEmisor, const Vec3& posicion);
   // The player part: shake and damage by whole distance `distancia`. The damage acts only where
   // that player is the local one.
   static void dañoJugador(VidaJugador& vidaJugador, AgitarCamara* agitarCamara, int distancia, const Vec3& posicion,

@@ -5,7 +5,6 @@
 #include "platform/physics/rigidbody.hpp"
 #include "weapons/Explosion.hpp"
 #include "weapons/PoolManager.hpp"
-#include "weapons/reglasGranadas.hpp"
 
 namespace rf {
 
@@ -57,15 +56,10 @@ void Granada::Explotar() {
     r->setAngularVelocity({0, 0, 0});
   }
   mostrar(false);
-  const Vec3 aqui = transform().position();
-  if (!poolManager) poolManager = PoolManager::De(world());
-  PoolManager* pool = poolManager.get();
-  if (pool && !nombreGenerarPoolObject.empty())
-    if (GameObject* efecto = pool->GetPooledObject(nombreGenerarPoolObject))
-      efecto->transform().setPositionAndRotation(aqui, math::identity());
-  Explosion::ExplosionEfecto(world(), netIdEmisor, aqui, kFuerzaExplosion, kRadioExplosion);
+  Explosion::Estallar(world(), nombreGenerarPoolObject, netIdEmisor, transform().position());
   // Back to the pool: a spent grenade left lying would stay an invisible obstacle.
-  if (pool) pool->ReturnPooledObject(gameObject().name(), &gameObject());
+  if (!poolManager) poolManager = PoolManager::De(world());
+  if (PoolManager* pool = poolManager.get()) pool->ReturnPooledObject(gameObject().name(), &gameObject());
 }
 
 }  // namespace rf

@@ -66,14 +66,9 @@ void ObjetoLanzadoParabola::OnCollisionEnter(const Collision&) {
 
 Routine ObjetoLanzadoParabola::Mecha() {
   co_await WaitForSeconds{1.2f};
-  const Vec3 aqui = transform().position();
+  Explosion::Estallar(world(), nombreExplosion, netIdEmisor, transform().position());
   if (!poolManager) poolManager = PoolManager::De(world());
-  PoolManager* pool = poolManager.get();
-  if (pool && !nombreExplosion.empty())
-    if (GameObject* efecto = pool->GetPooledObject(nombreExplosion))
-      efecto->transform().setPositionAndRotation(aqui, math::identity());
-  Explosion::ExplosionEfecto(world(), netIdEmisor, aqui, kFuerzaExplosion, kRadioExplosion);
-  if (pool) pool->ReturnPooledObject(gameObject().name(), &gameObject());
+  if (PoolManager* pool = poolManager.get()) pool->ReturnPooledObject(gameObject().name(), &gameObject());
 }
 
 }  // namespace rf
