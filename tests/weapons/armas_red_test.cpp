@@ -90,6 +90,10 @@ protected:
       for (auto& l : m->log->lines) std::printf("%s\n", l.c_str());
   }
 
+  // Peer 1 fires a bazuka missile; every peer's copy flies and goes back to its pool, which holds
+  // as many as before. Where each peer's explosion effect stands.
+  std::vector<Vec3> misilDeIdaYVuelta(const Vec3& desde, const Vec3& hacia, int frames);
+
   Pares pares;
 };
 
@@ -248,6 +252,25 @@ int enCola(MundoMenu& m, std::string_view tag) {
   return -1;
 }
 
+std::vector<Vec3> ArmasRed::misilDeIdaYVuelta(const Vec3& desde, const Vec3& hacia, int frames) {
+  std::vector<int> antes;
+  for (auto& m : pares.mundos) antes.push_back(enCola(*m, "misilBazuka"));
+  local(pares[1]).DispararBala(desde, math::lookRotation(hacia - desde), hacia, nombreArma::bazuka);
+  auto enVuelo = [](std::size_t n) {
+    return [n](MundoMenu& m) { return activos<ObjetoLanzado>(m, "misilBazuka").size() == n; };
+  };
+  EXPECT_TRUE(hasta([&] { return todos(enVuelo(1)); }));
+  EXPECT_TRUE(hasta([&] { return todos(enVuelo(0)); }, frames));
+  std::vector<Vec3> explosiones;
+  for (std::size_t i = 0; i < pares.mundos.size(); ++i) {
+    EXPECT_EQ(enCola(pares[i], "misilBazuka"), antes[i]) << "peer " << i;
+    const auto e = activos<AutoDestruirPooledObject>(pares[i], "explosionMisil");
+    EXPECT_EQ(e.size(), 1u) << "peer " << i;
+    if (!e.empty()) explosiones.push_back(e[0]->transform().position());
+  }
+  return explosiones;
+}
+
 TEST_F(ArmasRed, OneShotsBulletAndImpactReachEveryPeerOnce) {
   partida("127.0.0.171");
   MundoMenu& a = pares[1];
@@ -286,45 +309,16 @@ TEST_F(ArmasRed, OneShotsBulletAndImpactReachEveryPeerOnce) {
 // engine (a contact manifold outlives a body); the game ends the same way when it quits.
 TEST_F(ArmasRed, DISABLED_AMissileFliesEndsAtTheWallAndGoesBackToItsPoolOnce) {
   partida("127.0.0.172");
-  MundoMenu& a = pares[1];
-  ejecutar(a, "teleport 0 1 -30");
+  ejecutar(pares[1], "teleport 0 1 -30");
   pares.correr(30);
-  std::vector<int> antes;
-  for (auto& m : pares.mundos) antes.push_back(enCola(*m, "misilBazuka"));
-  // Toward the fence behind, 15 units away.
-  const Vec3 desde{0, 1.5f, -31.5f}, pared{0, 1.5f, -45};
-  local(a).DispararBala(desde, math::lookRotation(pared - desde), pared, nombreArma::bazuka);
-  ASSERT_TRUE(hasta([&] { return todos([](MundoMenu& m) { return activos<ObjetoLanzado>(m, "misilBazuka").size() == 1; }); }));
-  ASSERT_TRUE(hasta([&] { return todos([](MundoMenu& m) { return activos<ObjetoLanzado>(m, "misilBazuka").empty(); }); }, 600));
-  for (std::size_t i = 0; i < pares.mundos.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(enCola(pares[i], "misilBazuka"), antes[i]);
-    // It ended at the fence, not at the end of its lifetime somewhere past it.
-    const auto explosion = activos<AutoDestruirPooledObject>(pares[i], "explosionMisil");
-    if (!explosion.empty()) {
-      EXPECT_LT(explosion[0]->transform().position().z, -43.0f);
-    }
-  }
-
+  // Toward the fence behind, 15 units away: it ends there, not somewhere past it.
+  for (const Vec3& e : misilDeIdaYVuelta({0, 1.5f, -31.5f}, {0, 1.5f, -45}, 600)) EXPECT_LT(e.z, -43.0f);
 }
 
 TEST_F(ArmasRed, AMissileInOpenSkyEndsWithItsLifetimeAndGoesBackOnce) {
   partida("127.0.0.176");
-  MundoMenu& a = pares[1];
-  std::vector<int> antes;
-  for (auto& m : pares.mundos) antes.push_back(enCola(*m, "misilBazuka"));
-  const Vec3 desde{0, 40, 0}, cielo{0, 200, 0};
-  local(a).DispararBala(desde, math::lookRotation(cielo - desde), cielo, nombreArma::bazuka);
-  ASSERT_TRUE(hasta([&] { return todos([](MundoMenu& m) { return activos<ObjetoLanzado>(m, "misilBazuka").size() == 1; }); }));
-  ASSERT_TRUE(hasta([&] { return todos([](MundoMenu& m) { return activos<ObjetoLanzado>(m, "misilBazuka").empty(); }); }, 900));
-  for (std::size_t i = 0; i < pares.mundos.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(enCola(pares[i], "misilBazuka"), antes[i]);
-    // It flew: pushed up, it ended far above where it started.
-    const auto explosion = activos<AutoDestruirPooledObject>(pares[i], "explosionMisil");
-    ASSERT_EQ(explosion.size(), 1u);
-    EXPECT_GT(explosion[0]->transform().position().y, 60.0f);
-  }
+  // Pushed up, it ended far above where it started.
+  for (const Vec3& e : misilDeIdaYVuelta({0, 40, 0}, {0, 200, 0}, 900)) EXPECT_GT(e.y, 60.0f);
 
   // The lifetime and a collision in one frame: it still goes back once.
   MundoMenu& host = pares[0];
