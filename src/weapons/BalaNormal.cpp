@@ -23,8 +23,9 @@ void BalaNormal::Update() {
 
 void BalaNormal::OnTriggerEnter(Collider& otro) {
   if (math::distance(transform().position(), posicionFinal) <= kDistanciaSilbido) return;
+  // Only the player it passes hears it: another peer's copy of that player is no listener.
   const ControladorArmas* armas = otro.gameObject().getComponentInParent<ControladorArmas>();
-  if (!armas || armas->netId() == idEmisor) return;
+  if (!armas || !armas->isLocalPlayer() || armas->netId() == idEmisor) return;
   if (!poolManager) poolManager = PoolManager::De(world());
   if (PoolManager* pool = poolManager.get())
     if (GameObject* s = pool->GetPooledObject("SonidoBalaPasoCerca")) s->transform().setPosition(transform().position());

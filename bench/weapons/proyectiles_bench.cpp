@@ -1,0 +1,151 @@
+// A 16-player firefight as the projectiles see it: a host and fifteen clients as worlds in this
+// process over ENet on loopback, in the hangar, every player firing at the uzi's rate at the next
+// one: the visible bullet, the impact and the muzzle effects relayed to every peer, bullets and
+// impacts from the pool in flight everywhere. Figures: the host's frame, and the bytes per
+// second the host sends each client.
+#include <benchmark/benchmark.h>
+
+#include "../juego_bench.hpp"
+
+#include "game_components.hpp"
+#include "match/AdministradorRed.hpp"
+#include "platform/app/platform_modules.hpp"
+#include "platform/core/world.hpp"
+#include "platform/net/network_manager.hpp"
+#include "platform/net/network_system.hpp"
+#include "platform/ui/ui_service.hpp"
+#include "weapons/Arma.hpp"
+#include "weapons/ControladorArmas.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr int kJugadores = 16;
+constexpr int kFramesEntreDisparos = 4;  // the uzi's 0.06 s, at 60 frames a second
+
+rf::AdministradorRed& red(rf::World& w) { return *w.findObjectOfType<rf::AdministradorRed>(true); }
+rf::ControladorArmas* armas(rf::World& w) {
+  rf::GameObject* j = red(w).jugador.get();
+  return j ? j->getComponent<rf::ControladorArmas>() : nullptr;
+}
+
+struct Tiroteo {
+  std::vector<std::unique_ptr<rf::World>> mundos;
+  std::vector<rf::Vec3> sitios;
+  int frame = 0;
+
+  void paso() {
+    for (auto& w : mundos) w->step(kDt);
+  }
+  template <class F>
+  void hasta(F&& cond, int frames) {
+    for (int i = 0; i < frames && !cond(); ++i) paso();
+  }
+
+  explicit Tiroteo(const std::string& ip) {
+    std::ifstream build(std::string(REFRIEGA_ASSETS) + "/scenes/build.json");
+    const auto escenas = nlohmann::json::parse(build).at("scenes").get<std::vector<std::string>>();
+    for (int i = 0; i < kJugadores; ++i) {
+      auto w = std::make_unique<rf::World>(rf::WorldConfig{.peer = i + 1, .seed = static_cast<std::uint64_t>(i + 1),
+                                                           .assetsDir = REFRIEGA_ASSETS, .registry = &rf::bench::registro(),
+                                                           .logSink = std::make_shared<rf::bench::NullSink>(),
+                                                           .settings = {{"ip", ip}}});
+      rf::setupPlatformServices(*w);
+      rf::setupGame(*w);
+      w->setBuildScenes(escenas);
+      w->loadSceneNow("menu");
+      mundos.push_back(std::move(w));
+    }
+    rf::World& host = *mundos[0];
+    // The game's host takes 8 clients; the firefight needs room for 15.
+    if (auto* nm = host.findObjectOfType<rf::NetworkManager>(true)) nm->maxConnections = kJugadores;
+    red(host).StartHostGame();
+    hasta([&] { return static_cast<bool>(red(host).jugador); }, 600);
+    // One at a time: fifteen handshakes at once on a loaded machine lose some.
+    for (int i = 1; i < kJugadores; ++i) {
+      red(*mundos[i]).JoinGame(ip);
+      hasta([&] { return host.findGameObjectsWithTag("jugador").size() == static_cast<std::size_t>(i + 1); }, 1200);
+    }
+    std::string why;
+    auto& ui = host.service<rf::UiService>();
+    ui.click(*host.findByPath("Canvas - MasterCanvas/View - salaEspera/lista/mapas/hangar"), why);
+    ui.click(*host.findByPath("Canvas - MasterCanvas/View - salaEspera/Button - iniciarPartida"), why);
+    hasta([&] {
+      for (auto& w : mundos)
+        if (rf::ControladorArmas* c = armas(*w); !c || !c->armaPrincipal()) return false;
+      return true;
+    }, 6000);
+    for (int i = 0; i < kJugadores; ++i) {
+      const float a = 2 * rf::math::kPi * static_cast<float>(i) / kJugadores;
+      sitios.push_back({12 * std::cos(a), 1, -28 + 12 * std::sin(a)});
+      if (rf::GameObject* j = red(*mundos[i]).jugador.get()) j->transform().setPosition(sitios[i]);
+    }
+    for (int i = 0; i < 60; ++i) paso();
+    int armados = 0;
+    for (auto& w : mundos) armados += armas(*w) && armas(*w)->armaPrincipal();
+    std::printf("firefight: %d of %d players armed, %zu in the host's map %s\n", armados, kJugadores,
+                mundos[0]->findGameObjectsWithTag("jugador").size(), mundos[0]->activeSceneName().c_str());
+  }
+
+  // Every player's shot of this frame, if its interval is up.
+  void disparar() {
+    if (frame++ % kFramesEntreDisparos != 0) return;
+    for (int i = 0; i < kJugadores; ++i) {
+      rf::ControladorArmas* c = armas(*mundos[i]);
+      if (!c || !c->armaPrincipal()) continue;
+      const rf::Vec3 desde = sitios[i] + rf::Vec3{0, 1.6f, 0};
+      const rf::Vec3 blanco = sitios[(i + 1) % kJugadores] + rf::Vec3{0, 1, 0};
+      c->DispararBala(desde, rf::math::lookRotation(blanco - desde), blanco, rf::nombreArma::uzi);
+      c->Hit(blanco, rf::math::identity(), "concreto");
+      c->EfectosDisparo(c->armaPrincipal()->id, desde, blanco);
+    }
+  }
+};
+
+Tiroteo& tiroteo() {
+  static Tiroteo t("127.0.0.182");
+  return t;
+}
+
+void BM_HostFrameIn16PlayerFirefight(benchmark::State& state) {
+  Tiroteo& t = tiroteo();
+  for (int i = 0; i < 60; ++i) {
+    t.disparar();
+    t.paso();
+  }
+  for (auto _ : state) {
+    t.disparar();
+    const auto t0 = std::chrono::steady_clock::now();
+    t.mundos[0]->step(kDt);
+    const auto t1 = std::chrono::steady_clock::now();
+    for (std::size_t i = 1; i < t.mundos.size(); ++i) t.mundos[i]->step(kDt);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+}
+BENCHMARK(BM_HostFrameIn16PlayerFirefight)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BytesPerClientIn16PlayerFirefight(benchmark::State& state) {
+  Tiroteo& t = tiroteo();
+  const auto antes = t.mundos[0]->service<rf::NetworkSystem>().stats();
+  for (auto _ : state)
+    for (int f = 0; f < 60; ++f) {
+      t.disparar();
+      t.paso();
+    }
+  const auto despues = t.mundos[0]->service<rf::NetworkSystem>().stats();
+  const double segundos = static_cast<double>(state.iterations());
+  state.counters["bytes_per_s_per_client"] =
+      static_cast<double>(despues.bytesSent - antes.bytesSent) / segundos / (kJugadores - 1);
+}
+BENCHMARK(BM_BytesPerClientIn16PlayerFirefight)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
