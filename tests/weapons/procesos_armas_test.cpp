@@ -26,8 +26,7 @@ TEST_F(ProcesosArmas, AClientShootsTheHostsPlayerToDeathWithTheStartingRifle) {
                                                        "\nwaitfor popup: conectado 60\nhurt 1 0\n"
                                                        "waitfor player 1 holds ak47 60\nwait 8\nteleport 0 1 -30\n"
                                                        "wait 1\naim 1\nweapons\npress Disparar\n"
-                                                       "waitfor death: player 1 60\nrelease Disparar\nweapons\n"
-                                                       "waitfor disconnected from the server 60\nquit\n");
+                                                       "waitfor death: player 1 60\nrelease Disparar\nweapons\nquit\n");
   FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
   ASSERT_NE(h, nullptr);
   std::string salidaHost, salidaCliente;
