@@ -66,6 +66,11 @@
 #include "weapons/AutoDestruirPooledObject.hpp"
 #include "weapons/PoolManager.hpp"
 #include "weapons/comandosPool.hpp"
+#include "weapons/ControladorGranadas.hpp"
+#include "weapons/EquiparGranada.hpp"
+#include "weapons/Granada.hpp"
+#include "weapons/ObjetoLanzadoParabola.hpp"
+#include "weapons/comandosGranadas.hpp"
 #include "weapons/BalaFrancoCerca.hpp"
 #include "weapons/BalaNormal.hpp"
 #include "weapons/BalaTransportarme.hpp"
@@ -105,6 +110,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<Controles>().add<PanelAjustes>().add<Perzonalizacion>().add<DebugUI>();
   registry.add<AdministradorAnuncios>().add<RewardedAdsButton>();
   registry.add<PoolManager>().add<AutoDestruirPooledObject>();
+  registry.add<ControladorGranadas>().add<Granada>().add<EquiparGranada>().add<ObjetoLanzadoParabola>();
   registry.add<ObjetoLanzado>().add<BalaTransportarme>().add<BalaNormal>().add<BalaFrancoCerca>();
   registry.add<SonidoBalaPasoCerca>().add<Hit>().add<Bomb>();
   registry.add<Crosshair>().add<CrosshairStyle>();
@@ -117,6 +123,7 @@ void setupGame(World& world) {
   registrarComandosMarcador(world);
   registrarComandosAjustes(world);
   registrarComandosPool(world);
+  registrarComandosGranadas(world);
   registrarComandosProyectiles(world);
   registrarComandosVista(world);
   registrarComandosCrosshair(world);

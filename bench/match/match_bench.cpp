@@ -87,6 +87,7 @@ std::unique_ptr<rf::World> mundo(int peer, const std::string& ip) {
   std::ifstream build(std::string(REFRIEGA_ASSETS) + "/scenes/build.json");
   w->setBuildScenes(nlohmann::json::parse(build).at("scenes").get<std::vector<std::string>>());
   w->loadSceneNow("menu");
+  w->step(kDt);
   return w;
 }
 
@@ -103,7 +104,14 @@ struct Partida {
   }
 };
 
-rf::AdministradorRed& red(rf::World& w) { return *w.findObjectOfType<rf::AdministradorRed>(true); }
+rf::AdministradorRed& red(rf::World& w) {
+  rf::AdministradorRed* r = w.findObjectOfType<rf::AdministradorRed>(true);
+  if (!r) {
+    std::fprintf(stderr, "bench_match: the menu holds no AdministradorRed\n");
+    std::exit(1);
+  }
+  return *r;
+}
 
 bool clic(rf::World& w, const std::string& path) {
   rf::GameObject* go = w.findByPath(path);
@@ -116,10 +124,19 @@ bool empezar(Partida& p, int jugadores) {
   const std::string ip = freeLoopbackAddress();
   p.mundos.push_back(mundo(1, ip));
   red(p.host()).StartHostGame();
-  if (!p.hasta([&] { return p.host().activeSceneName() == "salaEspera" && red(p.host()).jugador; }, 600)) return false;
+  auto fallo = [&](const char* what) {
+    std::fprintf(stderr, "bench_match: %s (host on %s)\n", what, ip.c_str());
+    return false;
+  };
+  if (!p.hasta([&] { return p.host().activeSceneName() == "salaEspera" && red(p.host()).jugador; }, 600))
+    return fallo("the host did not reach the waiting room");
+  // One at a time, as players join: the host lets only a few handshakes wait at once.
   for (int i = 1; i < jugadores; ++i) {
     p.mundos.push_back(mundo(i + 1, ip));
-    red(*p.mundos.back()).JoinGame(ip);
+    rf::World& cliente = *p.mundos.back();
+    red(cliente).JoinGame(ip);
+    if (!p.hasta([&] { return cliente.activeSceneName() == "salaEspera" && red(cliente).jugador; }, 1200))
+      return fallo("a client did not join");
   }
   auto todos = [&](auto&& cond) { return std::all_of(p.mundos.begin(), p.mundos.end(), [&](auto& w) { return cond(*w); }); };
   if (!p.hasta([&] {
@@ -128,11 +145,11 @@ bool empezar(Partida& p, int jugadores) {
                  static_cast<int>(w.findGameObjectsWithTag("jugador").size()) == jugadores;
         });
       }, 3000))
-    return false;
+    return fallo("the clients did not all join");
   if (!clic(p.host(), kSala + "lista/mapas/BattleRoyale") || !clic(p.host(), kSala + "Button - iniciarPartida"))
-    return false;
+    return fallo("the map could not be chosen");
   if (!p.hasta([&] { return todos([](rf::World& w) { return w.activeSceneName() == "BattleRoyale"; }); }, 6000))
-    return false;
+    return fallo("not every peer reached the map");
   for (auto& w : p.mundos) w->service<rf::Input>().pressButton("Correr", "bench");
   for (int i = 0; i < 900; ++i) p.paso();  // the drop, and the landing
   return true;

@@ -62,13 +62,15 @@ struct Partida {
     auto& ui = host().service<rf::UiService>();
     ui.click(*host().findByPath("Canvas - MasterCanvas/View - salaEspera/lista/mapas/hangar"), why);
     ui.click(*host().findByPath("Canvas - MasterCanvas/View - salaEspera/Button - iniciarPartida"), why);
-    hasta([&] {
-      for (auto& w : mundos) {
-        rf::ControladorArmas* c = armas(*w);
-        if (!c || !c->armaPrincipal()) return false;
-      }
-      return true;
-    }, 6000);
+    hasta(
+        [&] {
+          for (auto& w : mundos) {
+            rf::ControladorArmas* c = armas(*w);
+            if (!c || !c->armaPrincipal()) return false;
+          }
+          return true;
+        },
+        6000);
     // A ring in the open part of the hangar, each player turned to the next.
     std::vector<rf::Vec3> sitios;
     for (int i = 0; i < kJugadores; ++i) {
@@ -87,8 +89,10 @@ struct Partida {
 
   void fuego(bool activo) {
     for (auto& w : mundos) {
-      if (activo) w->service<rf::Input>().pressButton("Disparar", "bench");
-      else w->service<rf::Input>().releaseButton("Disparar", "bench");
+      if (activo)
+        w->service<rf::Input>().pressButton("Disparar", "bench");
+      else
+        w->service<rf::Input>().releaseButton("Disparar", "bench");
     }
   }
   // The magazine never runs out: the measure is of firing, not of reloading. Returns the rounds
@@ -126,7 +130,12 @@ void BM_HostFrameWithEightPlayersFiring(benchmark::State& state) {
   }
   p.fuego(false);
 }
-BENCHMARK(BM_HostFrameWithEightPlayersFiring)->ArgName("firing")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostFrameWithEightPlayersFiring)
+    ->ArgName("firing")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Bytes the host sends to each client in a second of play, firing or not; the difference is what
 // firing adds.
@@ -148,10 +157,16 @@ void BM_BytesPerClientWhileFiring(benchmark::State& state) {
   state.counters["bytes_per_s_per_client"] =
       static_cast<double>(despues.bytesSent - antes.bytesSent) / segundos / (kJugadores - 1);
   // Every shot that hits is a damage command the host receives.
-  state.counters["messages_in_per_s"] = static_cast<double>(despues.messagesReceived - antes.messagesReceived) / segundos;
+  state.counters["messages_in_per_s"] =
+      static_cast<double>(despues.messagesReceived - antes.messagesReceived) / segundos;
   state.counters["shots_per_s"] = static_cast<double>(disparos) / segundos;
 }
-BENCHMARK(BM_BytesPerClientWhileFiring)->ArgName("firing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BytesPerClientWhileFiring)
+    ->ArgName("firing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

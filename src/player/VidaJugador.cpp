@@ -19,6 +19,7 @@
 #include "ui/Perzonalizacion.hpp"
 #include "weapons/Arma.hpp"
 #include "weapons/ControladorArmas.hpp"
+#include "weapons/ControladorGranadas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -527,6 +528,13 @@ void VidaJugador::dejarDeCaminar() {
   caminandoHacia_.reset();
 }
 
+void VidaJugador::TerminarCaminataAqui() {
+  if (!transportando_) return;
+  if (transporte_) StopCoroutine(transporte_);
+  transporte_ = {};
+  LlegadaPuntoAparicion(marcador_.get());
+}
+
 void VidaJugador::LlegadaPuntoAparicion(GameObject* marcador) {
   world().log().info("rutina transportar");
   if (controladorJugador) controladorJugador->moverNavmeshAgent = false;
@@ -574,6 +582,10 @@ void VidaJugador::EquiparArmaInicial() {
 
 void VidaJugador::soltarArmas() {
   if (auto* armas = getComponent<ControladorArmas>()) armas->SoltarArmas();
+}
+
+void VidaJugador::soltarGranada(const Vec3& posicion) {
+  if (auto* granadas = getComponent<ControladorGranadas>()) granadas->SoltarGranada(posicion);
 }
 
 void VidaJugador::equiparArmaInicialArmas() {

@@ -77,6 +77,8 @@ public:
   // For `status`: "alive", "walking back", "dead" or "out".
   std::string estado() const;
   bool caminandoDeVuelta() const { return transportando_; }
+  // Ends a walk back where the player stands now, as an arrival (a teleport that the walk would undo).
+  void TerminarCaminataAqui();
 
   // Set in the scene.
   int saludInicial = 100;
@@ -150,7 +152,7 @@ private:
   void detectarJugadorAbatio(std::uint32_t netIdAbatidor);
   void bajarseVehiculo() {}
   void soltarArmas();
-  void soltarGranada(const Vec3&) {}
+  void soltarGranada(const Vec3& posicion);
   void equiparArmaInicialArmas();
   void activarPosicionArma(bool activa);
   void crearIndicador(Transform&) {}

@@ -6,6 +6,7 @@
 #include "platform/net/network_identity.hpp"
 #include "platform/net/network_system.hpp"
 #include "player/ControladorJugador.hpp"
+#include "player/VidaJugador.hpp"
 #include "player/Vista.hpp"
 
 #include <cmath>
@@ -56,6 +57,8 @@ void registrarComandosVista(World& world) {
                      std::abs(p.y) > 1e5f || std::abs(p.z) > 1e5f)
                    throw ConsoleError("X Y Z must be numbers within 100000 of the origin");
                  GameObject& propio = jugadorLocal(world);
+                 // A walk back still under way would carry it off again (or snap it to the spawn point).
+                 if (auto* vida = propio.getComponent<VidaJugador>()) vida->TerminarCaminataAqui();
                  // As a respawn places it: there at once, not falling; the replicated transform
                  // carries it to the other peers.
                  propio.transform().setPosition(p);

@@ -21,6 +21,7 @@
 #include "player/Vista.hpp"
 #include "ui/Crosshair.hpp"
 #include "weapons/ControladorArmas.hpp"
+#include "weapons/ControladorGranadas.hpp"
 
 #include <cmath>
 
@@ -220,6 +221,11 @@ ControladorArmas* Arma::controladorPortador() const {
   return j ? j->getComponent<ControladorArmas>() : nullptr;
 }
 
+void Arma::lanzarGranada(const Vec3& posicion) {
+  GameObject* j = jugador.get();
+  if (auto* granadas = j ? j->getComponent<ControladorGranadas>() : nullptr) granadas->ArmaLanzaGranada(posicion);
+}
+
 ControladorJugador* Arma::movimientoPortador() const {
   GameObject* j = jugador.get();
   return j ? j->getComponent<ControladorJugador>() : nullptr;
@@ -292,7 +298,8 @@ void Arma::Update() {
     if (RecargaCompletada && entrada.getButton("Recargar")) OnReload();
     if (hombro) {
       Transform& h = hombro->transform();
-      h.setLocalRotation(math::slerp(h.localRotation(), math::euler(Vec3{MouseXInput * 0.4f, MouseYInput * 0.4f, 0}), dt * 5));
+      h.setLocalRotation(
+          math::slerp(h.localRotation(), math::euler(Vec3{MouseXInput * 0.4f, MouseYInput * 0.4f, 0}), dt * 5));
     }
   }
   // The sway follows the previous frame's drag.
@@ -466,7 +473,8 @@ void Arma::HacerDañoMarcarEscenario(const RaycastHit& golpe) {
 }
 
 void Arma::MostrarImpacto(const RaycastHit& golpe, const std::string& etiqueta) {
-  if (ControladorArmas* c = controladorPortador()) c->Hit(golpe.point, math::fromToRotation(vec3::up, golpe.normal), etiqueta);
+  if (ControladorArmas* c = controladorPortador())
+    c->Hit(golpe.point, math::fromToRotation(vec3::up, golpe.normal), etiqueta);
 }
 
 void Arma::LanzarProyectil(const Vec3& punto) {
@@ -481,7 +489,8 @@ Routine Arma::RutinaCasquillo() {
   co_await WaitForSeconds{0.3f};
   AudioSource* f = AudSourceZoomYCasquilloBala.get();
   if (!f || casquilloBala.empty()) co_return;
-  f->setClip(casquilloBala[static_cast<std::size_t>(world().random().range(0, static_cast<int>(casquilloBala.size())))]);
+  f->setClip(
+      casquilloBala[static_cast<std::size_t>(world().random().range(0, static_cast<int>(casquilloBala.size())))]);
   f->play();
 }
 

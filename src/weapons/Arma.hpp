@@ -85,33 +85,33 @@ public:
   int MunicionMaximaActual = 30;
   int MunicionReserva = 90;
   int MunicionMaximaReserva = 90;
-  float Zoom = 0;                     // field of view when zoomed, degrees; 0: no zoom
-  float TiempoEntreDisparos = 0.1f;   // seconds
-  float margenEntreDisparos = 0.2f;   // largest offset of the ray's origin, metres (hip fire)
+  float Zoom = 0;                    // field of view when zoomed, degrees; 0: no zoom
+  float TiempoEntreDisparos = 0.1f;  // seconds
+  float margenEntreDisparos = 0.2f;  // largest offset of the ray's origin, metres (hip fire)
   float margenEntreDisparosMinimo = 0.1f;
   float margenEntreDisparosActual = 0.2f;
-  float tiempoEnRecargar = 1;         // seconds of the reload motion
+  float tiempoEnRecargar = 1;  // seconds of the reload motion
   bool reproducirEfectoDistorsion = false;
   bool reproducirEfectoLinea = true;
-  float sensibilidadZoom = 1;         // times the scope sensitivity preference
+  float sensibilidadZoom = 1;  // times the scope sensitivity preference
   Vec3 posicion{0, 0, 0};
   Vec3 rotacion{0, 0, 0};
   Vec3 posicionEspalda{0, 0, 0};
   Vec3 rotacionEspalda{0, 0, 0};
-  Vec3 posicionZoom{0, 0, 0};         // zero: the zoom keeps the weapon's pose
+  Vec3 posicionZoom{0, 0, 0};  // zero: the zoom keeps the weapon's pose
   Quat rotacionZoom{1, 0, 0, 0};
   Vec3 posicionZoomIn{0, 0, 0};
   ClipRef AudioDisparar, AudioSinMunicion, AudioZoom;
   std::vector<ClipRef> casquilloBala;
-  std::string UIArma;                 // HUD icon sprite
-  std::string UIZoom;                 // scope overlay sprite
-  int mira = 1;                       // crosshair style while primary
+  std::string UIArma;  // HUD icon sprite
+  std::string UIZoom;  // scope overlay sprite
+  int mira = 1;        // crosshair style while primary
   float gradosLadearCamaraAlDisparar = 7;
   float velocidadLadearCamaraAlDisparar = 40;
   bool direccionAleatoriaLadearCamara = false;
   bool escalarUIZoomAlLadearCamara = false;
-  float velocidad = 5;                // carrier's movement speed
-  bool clonadaPorCodigo = true;       // a player's own copy; map weapons set false
+  float velocidad = 5;           // carrier's movement speed
+  bool clonadaPorCodigo = true;  // a player's own copy; map weapons set false
   bool hacerZoomAlDisparar = false;
   bool hacerZoomYDispararAlSoltar = false;
   float DistanciaRetroceso = 0.02f;
@@ -187,7 +187,7 @@ private:
   // component exists.
   void agenteRecibirDanio(GameObject&, std::int32_t) {}
   std::optional<std::uint32_t> conductorVehiculo(GameObject&) const { return std::nullopt; }
-  void lanzarGranada(const Vec3&) {}
+  void lanzarGranada(const Vec3& posicion);
   bool portadorInvisible() const { return false; }
 
   RoutineHandle zoomRutina_;

@@ -118,13 +118,16 @@ void ControladorArmas::Start() {
         ImagenUIEquiparArma = e->getComponent<Image>();
         e->setActive(false);
       }
-      if (GameObject* i = hijo(canvas->transform(), "FondoArmas/ArmaPrimaria")) UIArmaPrincipal = i->getComponent<Image>();
-      if (GameObject* i = hijo(canvas->transform(), "FondoArmas/ArmaSecundaria")) UIArmaSecundaria = i->getComponent<Image>();
+      if (GameObject* i = hijo(canvas->transform(), "FondoArmas/ArmaPrimaria"))
+        UIArmaPrincipal = i->getComponent<Image>();
+      if (GameObject* i = hijo(canvas->transform(), "FondoArmas/ArmaSecundaria"))
+        UIArmaSecundaria = i->getComponent<Image>();
     }
     if (GameObject* salud = red->CanvasSalud.get())
       if (GameObject* d = hijo(salud->transform(), "destello")) destelloUI = d->getComponent<Image>();
   }
-  if (Crosshair* mira = Crosshair::Instance(world()).get()) mira->camera = administradorRed ? administradorRed->CamaraJugador : Ref<Camera>();
+  if (Crosshair* mira = Crosshair::Instance(world()).get())
+    mira->camera = administradorRed ? administradorRed->CamaraJugador : Ref<Camera>();
   audio = getComponent<AudioSource>();
   HombroDerecho = hijo(transform(), "root/camara/HombroDerecho");
   ActivarUIArmasEquipadas();
@@ -142,6 +145,7 @@ void ControladorArmas::AlCargarEscena(const std::string& escena) {
   _ArmasEquipadas = 0;
   armaColicionada = nullptr;
   PuedeEquiparArma = false;
+  armaInicialPendiente_ = false;
   if (!isLocalPlayer()) return;
   ActivarUIArmasEquipadas();
   if (aparecer_) StopCoroutine(aparecer_);
@@ -152,7 +156,9 @@ bool ControladorArmas::esModo(ControladorPartidaGlobal::modosJuego m) const {
   return partidaGlobal && partidaGlobal->modoJuego == m;
 }
 
-bool ControladorArmas::manejandoVehiculo() const { return controladorJugador && controladorJugador->manejandoVehiculo(); }
+bool ControladorArmas::manejandoVehiculo() const {
+  return controladorJugador && controladorJugador->manejandoVehiculo();
+}
 
 Arma* ControladorArmas::armaPrincipal() const { return armaDe(ArmaPrincipal); }
 Arma* ControladorArmas::armaSecundaria() const { return armaDe(ArmaSecundaria); }
@@ -171,9 +177,12 @@ Routine ControladorArmas::AparecerArmaInicial() {
   const std::int32_t id = IdArmaJugador(netId());
   command(&ControladorArmas::CmdAparecerArma, id);
   co_await WaitForSeconds{1};
-  // A slow round trip to the server: the copies are waited for a while rather than missed.
-  const double limite = world().time().time + 10;
-  while (armasConId(id).empty() && world().time().time < limite) co_await WaitForSeconds{0.1f};
+  // Game time is no measure of a round trip (it can run far ahead of the clock): copies still
+  // on their way are equipped when they come.
+  if (armasConId(id).empty()) {
+    armaInicialPendiente_ = true;
+    co_return;
+  }
   EquiparArmaInicial();
 }
 
@@ -181,7 +190,7 @@ void ControladorArmas::CmdAparecerArma(std::int32_t id) {
   // A player makes its own copies only: their ids are built from its network id.
   if (id != IdArmaJugador(netId())) {
     refuseCommand("weapon copies of another", "CmdAparecerArma refused: id " + std::to_string(id) + " is not player " +
-                          std::to_string(netId()) + "'s");
+                                                  std::to_string(netId()) + "'s");
     return;
   }
   clientCall(&ControladorArmas::RpcAparecerArma, id);
@@ -195,7 +204,8 @@ void ControladorArmas::RpcAparecerArma(std::int32_t id) {
   if (esModo(ControladorPartidaGlobal::modosJuego::GunGame)) {
     for (const Template& t : ArmasCambioDeArma) plantillas.push_back(&t);
   } else {
-    plantillas.push_back(EmpiezaConFrancotirador(partidaGlobal ? partidaGlobal->modoJuego : ControladorPartidaGlobal::modosJuego::Deathmatch)
+    plantillas.push_back(EmpiezaConFrancotirador(partidaGlobal ? partidaGlobal->modoJuego
+                                                               : ControladorPartidaGlobal::modosJuego::Deathmatch)
                              ? &francotirador
                              : &m4);
   }
@@ -212,6 +222,10 @@ void ControladorArmas::RpcAparecerArma(std::int32_t id) {
   ActualizarArmas(world());
   world().log().info("weapon: player " + std::to_string(netId()) + " has " + std::to_string(plantillas.size()) +
                      " own copies from id " + std::to_string(id));
+  if (isLocalPlayer() && armaInicialPendiente_ && id == IdArmaJugador(netId())) {
+    armaInicialPendiente_ = false;
+    EquiparArmaInicial();
+  }
 }
 
 void ControladorArmas::EquiparArmaInicial() {
@@ -305,10 +319,14 @@ void ControladorArmas::Update() {
 Routine ControladorArmas::AnimacionArma() {
   for (;;) {
     if (const ControladorJugador* m = controladorJugador.get()) {
-      if (!m->EstaMoviendoce) DistanciaAnimacion = 0.0002f, tiempoAnimacionArma = 0.02f;
-      else if (m->VelocidadCorriendo()) DistanciaAnimacion = 0.003f, tiempoAnimacionArma = 0.01f;
-      else if (m->VelocidadCaminandoRapido()) DistanciaAnimacion = 0.002f, tiempoAnimacionArma = 0.03f;
-      else if (m->VelocidadCaminandoDespacio()) DistanciaAnimacion = 0.001f, tiempoAnimacionArma = 0.02f;
+      if (!m->EstaMoviendoce)
+        DistanciaAnimacion = 0.0002f, tiempoAnimacionArma = 0.02f;
+      else if (m->VelocidadCorriendo())
+        DistanciaAnimacion = 0.003f, tiempoAnimacionArma = 0.01f;
+      else if (m->VelocidadCaminandoRapido())
+        DistanciaAnimacion = 0.002f, tiempoAnimacionArma = 0.03f;
+      else if (m->VelocidadCaminandoDespacio())
+        DistanciaAnimacion = 0.001f, tiempoAnimacionArma = 0.02f;
     }
     for (int paso = 0; paso < 24; ++paso) {
       if (GameObject* h = HombroDerecho.get()) {
@@ -344,7 +362,8 @@ void ControladorArmas::IntentarEquiparArma(GameObject* objeto) {
   if (secundaria) estado.secundaria = secundaria->nombre;
 
   switch (DecidirRecogida(estado, w->nombre)) {
-    case Recogida::Nada: return;
+    case Recogida::Nada:
+      return;
     case Recogida::ComoPrincipal:
       pedirEquiparAlServidor(*w, false, false);
       TiempoEsperaRecogerArma = 0;
@@ -384,7 +403,9 @@ void ControladorArmas::pedirEquiparAlServidor(Arma& arma, bool soltarPrimero, bo
   command(&ControladorArmas::CmdEquipar, arma.id, soltarPrimero, armaPrincipalASecundariaPrimero);
 }
 
-bool ControladorArmas::cargadaPorMi(const Arma& arma) const { return arma.EstaEquipada && arma.jugador.get() == &gameObject(); }
+bool ControladorArmas::cargadaPorMi(const Arma& arma) const {
+  return arma.EstaEquipada && arma.jugador.get() == &gameObject();
+}
 
 bool ControladorArmas::puedePedir(const Arma& arma) const {
   // Another player's own copies are theirs alone, and nobody takes a weapon out of another's hands.
@@ -398,8 +419,8 @@ void ControladorArmas::CmdEquipar(std::int32_t id, bool soltarPrimero, bool arma
   for (Arma* a : armasConId(id)) {
     if (ahora - a->horaArmaRecogidaServidor <= kBloqueoRecogida) continue;
     if (!puedePedir(*a)) {
-      refuseCommand("a weapon not free to take", "CmdEquipar refused: weapon " + std::to_string(id) + " is not free for player " +
-                            std::to_string(netId()));
+      refuseCommand("a weapon not free to take", "CmdEquipar refused: weapon " + std::to_string(id) +
+                                                     " is not free for player " + std::to_string(netId()));
       continue;
     }
     clientCall(&ControladorArmas::RpcEquipar, id, soltarPrimero, armaPrincipalASecundariaPrimero);
@@ -458,8 +479,8 @@ void ControladorArmas::OnEquip(Arma& arma, bool) {
   ocultarBotonEquipar();
   arma.OnEquip();
   miraChange(arma.mira);
-  world().log().info("weapon: player " + std::to_string(netId()) + " equips " + NombreTipoArma(arma.nombre) + " id=" +
-                     std::to_string(arma.id));
+  world().log().info("weapon: player " + std::to_string(netId()) + " equips " + NombreTipoArma(arma.nombre) +
+                     " id=" + std::to_string(arma.id));
 }
 
 void ControladorArmas::ActivarUIArmasEquipadas() {
@@ -475,8 +496,8 @@ void ControladorArmas::ActivarUIArmasEquipadas() {
 void ControladorArmas::CmdSituarArma(std::int32_t id, bool primaria) {
   for (Arma* a : armasConId(id))
     if (!cargadaPorMi(*a)) {
-      refuseCommand("placing a weapon not carried", "CmdSituarArma refused: player " + std::to_string(netId()) + " does not carry weapon " +
-                            std::to_string(id));
+      refuseCommand("placing a weapon not carried", "CmdSituarArma refused: player " + std::to_string(netId()) +
+                                                        " does not carry weapon " + std::to_string(id));
       return;
     }
   clientCall(&ControladorArmas::RpcSituarArma, id, primaria);
@@ -535,24 +556,27 @@ void ControladorArmas::OnDrop(GameObject& objeto) {
   _ArmasEquipadas = std::max(_ArmasEquipadas - 1, 0);
   Vec3 punto = a->posicionInicial;
   if (enZonaSeguraSinPeligro())
-    if (auto golpe = world().service<Physics>().raycast(transform().position(), vec3::down, 10, LayerMaskRayoSoltarArma))
+    if (auto golpe =
+            world().service<Physics>().raycast(transform().position(), vec3::down, 10, LayerMaskRayoSoltarArma))
       punto = golpe->point + Vec3{0, 0.2f, 0};
-  command(&ControladorArmas::CmdSoltar, a->id, punto, a->transform().rotation(), static_cast<std::int32_t>(a->MunicionActual),
-          static_cast<std::int32_t>(a->MunicionReserva));
+  command(&ControladorArmas::CmdSoltar, a->id, punto, a->transform().rotation(),
+          static_cast<std::int32_t>(a->MunicionActual), static_cast<std::int32_t>(a->MunicionReserva));
   world().log().info(objeto.name() + " soltada");
 }
 
-void ControladorArmas::CmdSoltar(std::int32_t id, Vec3 pos, Quat rot, std::int32_t municionActual, std::int32_t municionReserva) {
+void ControladorArmas::CmdSoltar(std::int32_t id, Vec3 pos, Quat rot, std::int32_t municionActual,
+                                 std::int32_t municionReserva) {
   for (Arma* a : armasConId(id))
     if (!cargadaPorMi(*a)) {
-      refuseCommand("dropping a weapon not carried", "CmdSoltar refused: player " + std::to_string(netId()) + " does not carry weapon " +
-                            std::to_string(id));
+      refuseCommand("dropping a weapon not carried", "CmdSoltar refused: player " + std::to_string(netId()) +
+                                                         " does not carry weapon " + std::to_string(id));
       return;
     }
   clientCall(&ControladorArmas::RpcSoltar, id, pos, rot, municionActual, municionReserva);
 }
 
-void ControladorArmas::RpcSoltar(std::int32_t id, Vec3 pos, Quat, std::int32_t municionActual, std::int32_t municionReserva) {
+void ControladorArmas::RpcSoltar(std::int32_t id, Vec3 pos, Quat, std::int32_t municionActual,
+                                 std::int32_t municionReserva) {
   for (Arma* a : armasConId(id)) {
     a->transform().setParent(nullptr, true);
     a->transform().setPosition(EsCopiaJugador(id) || !finito(pos) ? kPosicionAparcada : pos);
@@ -562,8 +586,10 @@ void ControladorArmas::RpcSoltar(std::int32_t id, Vec3 pos, Quat, std::int32_t m
     a->MunicionActual = std::clamp<std::int32_t>(municionActual, 0, a->MunicionMaximaActual);
     a->MunicionReserva = std::clamp<std::int32_t>(municionReserva, 0, a->MunicionMaximaReserva);
     a->OnSoltar();
-    if (ArmaPrincipal.get() == &a->gameObject()) ArmaPrincipal = nullptr;
-    else if (ArmaSecundaria.get() == &a->gameObject()) ArmaSecundaria = nullptr;
+    if (ArmaPrincipal.get() == &a->gameObject())
+      ArmaPrincipal = nullptr;
+    else if (ArmaSecundaria.get() == &a->gameObject())
+      ArmaSecundaria = nullptr;
     a->jugador = nullptr;
   }
 }
@@ -618,8 +644,8 @@ void ControladorArmas::SoltarArmas() {
 void ControladorArmas::CmdDestruirArma(std::int32_t id) {
   for (Arma* a : armasConId(id))
     if (!puedePedir(*a) || a->EstaEquipada) {
-      refuseCommand("a weapon not free as ammunition", "CmdDestruirArma refused: weapon " + std::to_string(id) + " is not free for player " +
-                            std::to_string(netId()));
+      refuseCommand("a weapon not free as ammunition", "CmdDestruirArma refused: weapon " + std::to_string(id) +
+                                                           " is not free for player " + std::to_string(netId()));
       return;
     }
   clientCall(&ControladorArmas::RpcDestruirArma, id);
@@ -634,7 +660,9 @@ void ControladorArmas::RpcDestruirArma(std::int32_t id) {
 
 // --- the give cheat ---
 
-void ControladorArmas::DarArmaTrampa(nombreArma tipo) { command(&ControladorArmas::CmdDarArma, static_cast<std::int32_t>(tipo)); }
+void ControladorArmas::DarArmaTrampa(nombreArma tipo) {
+  command(&ControladorArmas::CmdDarArma, static_cast<std::int32_t>(tipo));
+}
 
 void ControladorArmas::CmdDarArma(std::int32_t tipo) {
   if (world().setting("cheats") != "1") {
@@ -647,13 +675,15 @@ void ControladorArmas::CmdDarArma(std::int32_t tipo) {
   }
   // A free weapon of that kind on the map, as the player would take it from the ground.
   for (const Ref<GameObject>& go : Armas(world()))
-    if (Arma* a = armaDe(go); a && static_cast<std::int32_t>(a->nombre) == tipo && !a->EstaEquipada && !EsCopiaJugador(a->id)) {
+    if (Arma* a = armaDe(go);
+        a && static_cast<std::int32_t>(a->nombre) == tipo && !a->EstaEquipada && !EsCopiaJugador(a->id)) {
       world().log().info("give: " + std::string(NombreTipoArma(a->nombre)) + " id=" + std::to_string(a->id) +
                          " to player " + std::to_string(netId()));
       clientCall(&ControladorArmas::RpcDarArma, a->id);
       return;
     }
-  world().log().warning("give refused: no free " + std::string(NombreTipoArma(static_cast<nombreArma>(tipo))) + " here");
+  world().log().warning("give refused: no free " + std::string(NombreTipoArma(static_cast<nombreArma>(tipo))) +
+                        " here");
 }
 
 void ControladorArmas::RpcDarArma(std::int32_t id) {
@@ -729,13 +759,14 @@ void ControladorArmas::reproducir(const ClipRef& clip) {
 
 std::string ControladorArmas::lineaInventario() const {
   auto describir = [](const Arma* a) {
-    return std::string(NombreTipoArma(a->nombre)) + " id=" + std::to_string(a->id) + " mag=" +
-           std::to_string(a->MunicionActual) + "/" + std::to_string(a->MunicionMaximaActual) +
+    return std::string(NombreTipoArma(a->nombre)) + " id=" + std::to_string(a->id) +
+           " mag=" + std::to_string(a->MunicionActual) + "/" + std::to_string(a->MunicionMaximaActual) +
            " reserve=" + std::to_string(a->MunicionReserva);
   };
   const Arma* p = armaPrincipal();
   const Arma* s = armaSecundaria();
-  return "weapons: hand=" + (p ? describir(p) : std::string("none")) + " other=" + (s ? describir(s) : std::string("none"));
+  return "weapons: hand=" + (p ? describir(p) : std::string("none")) +
+         " other=" + (s ? describir(s) : std::string("none"));
 }
 
 // --- the firing relays ---

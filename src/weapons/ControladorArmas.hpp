@@ -147,6 +147,8 @@ private:
 
   SubscriptionId escenaCargada_ = 0;
   RoutineHandle aparecer_, bob_;
+  // The starting weapon is due but its copies have not come back from the server yet.
+  bool armaInicialPendiente_ = false;
 
   // --- the firing relays: each command only forwards to every peer ---
 public:

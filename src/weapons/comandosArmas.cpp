@@ -4,7 +4,6 @@
 #include "platform/core/world.hpp"
 #include "weapons/ControladorArmas.hpp"
 
-
 namespace rf {
 
 namespace {

@@ -8,11 +8,11 @@ namespace rf {
 namespace {
 
 constexpr std::array<const char*, kTiposArma> kNombres = {
-    "bazuka", "dmr", "escopeta", "francotirador", "lanzaGranada", "m4",
-    "phantom", "pistola", "revolver", "uzi", "francotiradorLigero", "ak47"};
+    "bazuka",  "dmr",     "escopeta", "francotirador", "lanzaGranada",        "m4",
+    "phantom", "pistola", "revolver", "uzi",           "francotiradorLigero", "ak47"};
 
-constexpr const char* kSuperficies[] = {"concreto", "ladrillo", "metal", "pasto", "vidrio",
-                                        "agua", "madera", "tierra", "plastico"};
+constexpr const char* kSuperficies[] = {"concreto", "ladrillo", "metal",  "pasto",   "vidrio",
+                                        "agua",     "madera",   "tierra", "plastico"};
 
 }  // namespace
 
@@ -31,13 +31,20 @@ std::optional<nombreArma> TipoArmaPorNombre(std::string_view nombre) {
 
 RasgosArma RasgosDe(nombreArma n) {
   switch (n) {
-    case nombreArma::bazuka: return {Disparo::Misil, 1, 0, false, "misilBazuka"};
-    case nombreArma::phantom: return {Disparo::Misil, 1, 0, false, "misilPhantom"};
-    case nombreArma::lanzaGranada: return {Disparo::Granada, 0, 0, false, ""};
-    case nombreArma::escopeta: return {Disparo::Rayo, 5, kAlcanceEscopeta, false, ""};
-    case nombreArma::francotirador: return {Disparo::Rayo, 1, 0, false, ""};
-    case nombreArma::revolver: return {Disparo::Rayo, 1, 0, true, "balaRevolver"};
-    default: return {Disparo::Rayo, 1, 0, true, "balaNormal"};
+    case nombreArma::bazuka:
+      return {Disparo::Misil, 1, 0, false, "misilBazuka"};
+    case nombreArma::phantom:
+      return {Disparo::Misil, 1, 0, false, "misilPhantom"};
+    case nombreArma::lanzaGranada:
+      return {Disparo::Granada, 0, 0, false, ""};
+    case nombreArma::escopeta:
+      return {Disparo::Rayo, 5, kAlcanceEscopeta, false, ""};
+    case nombreArma::francotirador:
+      return {Disparo::Rayo, 1, 0, false, ""};
+    case nombreArma::revolver:
+      return {Disparo::Rayo, 1, 0, true, "balaRevolver"};
+    default:
+      return {Disparo::Rayo, 1, 0, true, "balaNormal"};
   }
 }
 
@@ -52,7 +59,9 @@ std::optional<int> PeldañoGunGame(int abatidos, int largoEscalera) {
   return abatidos;
 }
 
-std::int32_t DañoCabeza(std::int32_t daño) { return static_cast<std::int32_t>(static_cast<std::int64_t>(daño) * 3 / 2); }
+std::int32_t DañoCabeza(std::int32_t daño) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(daño) * 3 / 2);
+}
 std::int32_t DañoConductor(std::int32_t daño) { return daño / 4; }
 
 bool EsSuperficieConImpacto(std::string_view tag) {

@@ -56,8 +56,8 @@ std::optional<int> PeldañoGunGame(int abatidos, int largoEscalera);
 
 // Damage of one ray that counts, by what it hit.
 inline constexpr std::int32_t kDañoSnipersOnly = 90;
-std::int32_t DañoCabeza(std::int32_t daño);    // x 1.5, fraction dropped
-std::int32_t DañoConductor(std::int32_t daño); // / 4, toward zero
+std::int32_t DañoCabeza(std::int32_t daño);     // x 1.5, fraction dropped
+std::int32_t DañoConductor(std::int32_t daño);  // / 4, toward zero
 
 // The surface tags that show an impact; any other tag shows nothing.
 bool EsSuperficieConImpacto(std::string_view tag);
@@ -82,9 +82,9 @@ enum class Recogida {
   MunicionSecundaria,  // same kind as the secondary: its ammunition, then the swap
 };
 struct EstadoRecogida {
-  int armas = 0;                         // carried, 0 to 2
+  int armas = 0;  // carried, 0 to 2
   std::optional<nombreArma> principal, secundaria;
-  bool principalOcupada = false;         // reloading, zoomed or being dropped
+  bool principalOcupada = false;  // reloading, zoomed or being dropped
 };
 Recogida DecidirRecogida(const EstadoRecogida& e, nombreArma arma);
 

@@ -47,11 +47,14 @@ TEST_F(ProcesosJugador, AClientsTurnReachesTheHost) {
   const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
   const std::string host = guion("host.txt", "host\nwaitfor client ready: connection 1 in salaEspera 60\nclick " + sala +
                                                  "/lista/mapas/hangar\nclick " + sala +
-                                                 "/Button - iniciarPartida\nwaitfor client ready: connection 1 in hangar 60\n"
-                                                 "wait 8\nstatus\nquit\n");
+                                                 "/Button - iniciarPartida\nwaitfor hurt: 0 from player 2 to player 1 60\n"
+                                                 "wait 1\nstatus\nquit\n");
+  // The client turns once it stands at its spawn point, lets its view be sent, then marks it with
+  // a zero-damage hurt: commands keep their order, so the host has the turn when it sees the mark,
+  // and its second of blending runs on its own clock.
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor rutina transportar 60\nlook 0 -100\nwait 0.5\n"
-                                                       "status\nwaitfor disconnected from the server 60\nquit\n");
+                                                       "status\nhurt 1 0\nwaitfor disconnected from the server 60\nquit\n");
   FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
   ASSERT_NE(h, nullptr);
   std::string salidaHost, salidaCliente;

@@ -5,6 +5,8 @@
 #include "player/AgitarCamara.hpp"
 #include "player/SincronizarGiro.hpp"
 #include "player/TouchField.hpp"
+#include "player/VidaJugador.hpp"
+#include "player/reglasSalud.hpp"
 #include "player/Vista.hpp"
 #include "ui/Crosshair.hpp"
 #include "ui/eventoObjetivoDetectado.hpp"
@@ -119,6 +121,21 @@ TEST_F(VistaJuego, TeleportPlacesThePlayer) {
   p.run(1);
   EXPECT_LT(math::distance(p.jugador().transform().position(), {4, 3, -6}), 0.3f);
   EXPECT_FALSE(p.world.service<Console>().execute("teleport 1 nan 2"));
+}
+
+TEST_F(VistaJuego, ATeleportDuringTheWalkBackEndsTheWalkThere) {
+  p.sinInvencibilidad();
+  p.vida().RecivirDañoLocal(kSinJugador, 150);
+  ASSERT_TRUE(p.runUntil([&] { return p.vida().caminandoDeVuelta(); }, 2));
+  const int llegadas = p.count("rutina transportar");
+  ASSERT_TRUE(p.world.service<Console>().execute("teleport 4 3 -6"));
+  EXPECT_FALSE(p.vida().caminandoDeVuelta());
+  EXPECT_EQ(p.count("rutina transportar"), llegadas + 1);
+  p.run(120);  // long past the walk's next steps; it may only fall to the floor
+  const Vec3 aqui = p.jugador().transform().position();
+  EXPECT_LT(math::distance(Vec3{aqui.x, 0, aqui.z}, {4, 0, -6}), 0.3f);
+  EXPECT_EQ(p.vida().estado(), "alive");
+  EXPECT_TRUE(p.controlador().enabled());
 }
 
 TEST(VistaSinTrampas, CheatsAreRefused) {

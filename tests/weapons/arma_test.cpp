@@ -49,14 +49,13 @@ protected:
   }
   bool dar(const char* tipo) {
     if (!consola(std::string("give ") + tipo)) return false;
-    const bool ok = p.runUntil([&] { return armas().armaPrincipal() && NombreTipoArma(mano().nombre) == std::string(tipo); }, 2);
+    const bool ok =
+        p.runUntil([&] { return armas().armaPrincipal() && NombreTipoArma(mano().nombre) == std::string(tipo); }, 2);
     p.run(40);  // the short wait after equipping
     return ok;
   }
   // Stands the player inside the pick-up volume of `arma` and lets the trigger report it.
-  void pararEnArma(const Arma& arma) {
-    p.pararEn(arma.transform().position() + Vec3{0, 1, 0});
-  }
+  void pararEnArma(const Arma& arma) { p.pararEn(arma.transform().position() + Vec3{0, 1, 0}); }
   Image& imagen(const std::string& ruta) { return *p.at(ruta)->getComponent<Image>(); }
   std::string texto(const std::string& ruta) { return p.at(ruta)->getComponent<Text>()->text; }
 
@@ -69,7 +68,8 @@ TEST_F(ArmasEnMapa, TheStartingM4IsInHandOnTheHudAndInTheInventoryLine) {
   EXPECT_EQ(mano().id, idPropio());
   EXPECT_EQ(mano().transform().parent(), p.jugador().transform().find("root/camara/HombroDerecho/PosicionArma"));
   ASSERT_TRUE(consola("weapons"));
-  EXPECT_EQ(ultima("weapons: "), "weapons: hand=m4 id=" + std::to_string(idPropio()) + " mag=30/30 reserve=120 other=none");
+  EXPECT_EQ(ultima("weapons: "),
+            "weapons: hand=m4 id=" + std::to_string(idPropio()) + " mag=30/30 reserve=120 other=none");
   EXPECT_TRUE(imagen("Canvas/FondoArmas/ArmaPrimaria").enabled());
   EXPECT_EQ(imagen("Canvas/FondoArmas/ArmaPrimaria").sprite, "arma_m4");
   EXPECT_FALSE(imagen("Canvas/FondoArmas/ArmaSecundaria").enabled());
@@ -227,8 +227,9 @@ TEST_F(ArmasEnMapa, SwappingWaitsForThePickUpAndTheReload) {
   EXPECT_EQ(imagen("Canvas/FondoArmas/ArmaPrimaria").sprite, "arma_m4");
   EXPECT_EQ(imagen("Canvas/FondoArmas/ArmaSecundaria").sprite, "arma_uzi");
   ASSERT_TRUE(consola("weapons"));
-  EXPECT_EQ(ultima("weapons: "), "weapons: hand=m4 id=" + std::to_string(idPropio()) + " mag=30/30 reserve=120 other=uzi id=" +
-                                     std::to_string(uzi.id) + " mag=32/32 reserve=160");
+  EXPECT_EQ(ultima("weapons: "), "weapons: hand=m4 id=" + std::to_string(idPropio()) +
+                                     " mag=30/30 reserve=120 other=uzi id=" + std::to_string(uzi.id) +
+                                     " mag=32/32 reserve=160");
 
   p.run(40);
   m4.MunicionActual = 10;

@@ -50,9 +50,11 @@ protected:
     clic(host, kSala + "lista/mapas/hangar");
     clic(host, kSala + "Button - iniciarPartida");
     // Every player has walked in from its spawn point and holds its rifle.
-    ASSERT_TRUE(hasta([&] {
-      return todos([](MundoMenu& m) { return m.count(" equips m4") == 1 && m.count("rutina transportar") == 1; });
-    }, 6000));
+    ASSERT_TRUE(hasta(
+        [&] {
+          return todos([](MundoMenu& m) { return m.count(" equips m4") == 1 && m.count("rutina transportar") == 1; });
+        },
+        6000));
     for (auto& m : pares.mundos) local(*m).getComponent<VidaJugador>()->tiempoInvencible = 0;
   }
   static void clic(MundoMenu& m, const std::string& ruta) {
@@ -105,7 +107,7 @@ protected:
 };
 
 TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
-  partida("127.0.0.131");
+  partida("127.0.0.141");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
   const std::uint32_t idA = local(a).netId(), idB = local(b).netId();
@@ -137,8 +139,30 @@ TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
   EXPECT_TRUE(todos([&](MundoMenu& m) { return salud(m) == 100 - m4.daño; }));
 }
 
+// The server answers the starting weapon's copies long after the client asked (game time can
+// run far ahead of a round trip): the client still equips its rifle when they come.
+TEST_F(ArmasRed, AStartingWeaponsCopiesComingLateAreStillEquipped) {
+  const std::string ip = "127.0.0.134";
+  MundoMenu& host = pares.nuevo(ip);
+  MundoMenu& cliente = pares.nuevo(ip);
+  red(host).StartHostGame();
+  ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
+  red(cliente).JoinGame(ip);
+  ASSERT_TRUE(hasta([&] { return cliente.world.findGameObjectsWithTag("jugador").size() == 2; }));
+  clic(host, kSala + "lista/mapas/hangar");
+  clic(host, kSala + "Button - iniciarPartida");
+  ASSERT_TRUE(hasta([&] { return cliente.count("rutina transportar") == 1; }, 6000));
+  // The client alone runs on past its request (due within a second) and well past its wait.
+  for (int i = 0; i < 60 * 14; ++i) cliente.world.step(1.0f / 60);
+  const std::string suyas = "player " + std::to_string(local(cliente).netId()) + " has 1 own copies";
+  ASSERT_EQ(cliente.count(suyas), 0);
+  ASSERT_EQ(cliente.count(" equips m4"), 0);
+  ASSERT_TRUE(hasta([&] { return cliente.count(" equips m4") == 1; }));
+  EXPECT_EQ(NombreTipoArma(local(cliente).armaPrincipal()->nombre), std::string("m4"));
+}
+
 TEST_F(ArmasRed, TwoPlayersAtOneWeaponWithinTheLockOneGetsIt) {
-  partida("127.0.0.132");
+  partida("127.0.0.142");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
   const std::uint32_t idA = local(a).netId(), idB = local(b).netId();
@@ -174,7 +198,7 @@ TEST_F(ArmasRed, TwoPlayersAtOneWeaponWithinTheLockOneGetsIt) {
 }
 
 TEST_F(ArmasRed, APickUpASwapAndADropAreSeenOnEveryPeer) {
-  partida("127.0.0.133");
+  partida("127.0.0.143");
   MundoMenu& a = pares[1];
   const std::uint32_t idA = local(a).netId();
   const Vec3 sitio = delMapa(a, "uzi").transform().position() + Vec3{0, 1, 0};
@@ -190,14 +214,18 @@ TEST_F(ArmasRed, APickUpASwapAndADropAreSeenOnEveryPeer) {
     const Arma* s = copia(m, idA).armaSecundaria();
     return s && s->nombre == tipo && s->transform().parent() == copia(m, idA).transform().find("cuerpo");
   };
-  ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return enManos(m, nombreArma::uzi) && enEspalda(m, nombreArma::m4); }); }));
+  ASSERT_TRUE(hasta([&] {
+    return todos([&](MundoMenu& m) { return enManos(m, nombreArma::uzi) && enEspalda(m, nombreArma::m4); });
+  }));
   // Others see the rifle on the back where its pose puts it.
   const Arma& espalda = *copia(pares[2], idA).armaSecundaria();
   EXPECT_LT(math::distance(espalda.transform().localPosition(), espalda.posicionEspalda), 1e-4f);
 
   pares.correr(30);
   mantener(a, "CambiarArma", 1);
-  ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return enManos(m, nombreArma::m4) && enEspalda(m, nombreArma::uzi); }); }));
+  ASSERT_TRUE(hasta([&] {
+    return todos([&](MundoMenu& m) { return enManos(m, nombreArma::m4) && enEspalda(m, nombreArma::uzi); });
+  }));
 
   // A death drops both: the map's uzi goes back to its place, the rifle to its parking.
   const Vec3 inicioUzi = delMapa(pares[0], "uzi").posicionInicial;
@@ -227,17 +255,20 @@ TEST_F(ArmasRed, APickUpASwapAndADropAreSeenOnEveryPeer) {
   deB.PuedeEquiparArma = true;
   deB.TiempoEsperaRecogerArma = 1;
   deB.IntentarEquiparArma(&copiaDeA->gameObject());
-  ASSERT_TRUE(hasta([&] { return pares[0].count("CmdDestruirArma refused: weapon " + std::to_string(IdArmaJugador(idA))) == 1; }));
+  ASSERT_TRUE(hasta(
+      [&] { return pares[0].count("CmdDestruirArma refused: weapon " + std::to_string(IdArmaJugador(idA))) == 1; }));
   deB.SoltarArmas();
   pares.correr(150);  // past the copy's own 2-second lock, so that only the ownership refuses
   deB.PuedeEquiparArma = true;
   deB.TiempoEsperaRecogerArma = 1;
   deB.IntentarEquiparArma(&copiaDeA->gameObject());
-  ASSERT_TRUE(hasta([&] { return pares[0].count("CmdEquipar refused: weapon " + std::to_string(IdArmaJugador(idA))) == 1; }));
+  ASSERT_TRUE(
+      hasta([&] { return pares[0].count("CmdEquipar refused: weapon " + std::to_string(IdArmaJugador(idA))) == 1; }));
   pares.correr(30);
   EXPECT_TRUE(todos([&](MundoMenu& m) {
     for (Arma* w : m.world.findObjectsOfType<Arma>(true))
-      if (w->id == IdArmaJugador(idA)) return !w->EstaEquipada && w->transform().position() == ControladorArmas::kPosicionAparcada;
+      if (w->id == IdArmaJugador(idA))
+        return !w->EstaEquipada && w->transform().position() == ControladorArmas::kPosicionAparcada;
     return false;
   }));
 }

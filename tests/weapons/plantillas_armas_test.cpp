@@ -80,7 +80,8 @@ TEST_F(PlantillasArmas, EachKindFeelsDistinct) {
     }
   }
   // The shotgun's five pellets at close range outdo the rifle's one ray; the sniper kills with one.
-  EXPECT_GT(plantilla(nombreArma::escopeta).daño * RasgosDe(nombreArma::escopeta).rayos, plantilla(nombreArma::m4).daño);
+  EXPECT_GT(plantilla(nombreArma::escopeta).daño * RasgosDe(nombreArma::escopeta).rayos,
+            plantilla(nombreArma::m4).daño);
   EXPECT_GE(plantilla(nombreArma::francotirador).daño, 90);
   EXPECT_LT(plantilla(nombreArma::uzi).TiempoEntreDisparos, plantilla(nombreArma::m4).TiempoEntreDisparos);
 }

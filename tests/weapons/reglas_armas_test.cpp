@@ -54,7 +54,8 @@ TEST(ReglasArmas, HeadHitsAndDriversTakeTheirShareOfTheDamage) {
 TEST(ReglasArmas, OnlyTheListedSurfacesShowAnImpact) {
   for (const char* tag : {"concreto", "ladrillo", "metal", "pasto", "vidrio", "agua", "madera", "tierra", "plastico"})
     EXPECT_TRUE(EsSuperficieConImpacto(tag)) << tag;
-  for (const char* tag : {"", "Untagged", "Respawn", "arma", "hojas", "Metal"}) EXPECT_FALSE(EsSuperficieConImpacto(tag)) << tag;
+  for (const char* tag : {"", "Untagged", "Respawn", "arma", "hojas", "Metal"})
+    EXPECT_FALSE(EsSuperficieConImpacto(tag)) << tag;
 }
 
 TEST(ReglasArmas, ThePickUpDependsOnWhatIsCarried) {
@@ -87,8 +88,10 @@ TEST(ReglasArmas, TheLadderEndsAfterItsLastStep) {
 }
 
 TEST(ReglasArmas, ModesDecideTheStartingWeaponAndTheMapWeapons) {
-  const std::tuple<Modo, bool, bool> casos[] = {{Modo::Deathmatch, false, false}, {Modo::GunGame, false, true},
-                                                {Modo::KingOfTheHill, false, false}, {Modo::SnipersOnly, true, true},
+  const std::tuple<Modo, bool, bool> casos[] = {{Modo::Deathmatch, false, false},
+                                                {Modo::GunGame, false, true},
+                                                {Modo::KingOfTheHill, false, false},
+                                                {Modo::SnipersOnly, true, true},
                                                 {Modo::BattleRoyale, false, false}};
   for (auto [modo, franco, sinMapa] : casos) {
     EXPECT_EQ(EmpiezaConFrancotirador(modo), franco) << static_cast<int>(modo);

@@ -113,10 +113,14 @@ const Environment& RenderSystem::environment() const {
 
 void RenderSystem::lateFrame() {
   const float dt = world().time().deltaTime;
-  // A copy: a system may be disabled by what its step triggers elsewhere.
-  std::vector<ParticleSystem*> systems = particles_;
+  // A copy (a system may be disabled by what its step triggers elsewhere), in a list kept
+  // between frames.
+  std::vector<ParticleSystem*> systems = std::move(particlesCopy_);
+  systems.assign(particles_.begin(), particles_.end());
   for (ParticleSystem* p : systems)
     if (!p->destroyed() && p->isActiveAndEnabled()) p->simulate(dt);
+  systems.clear();
+  particlesCopy_ = std::move(systems);
 }
 
 void RenderSystem::render() {

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace rf {
 namespace {
@@ -36,9 +39,9 @@ std::vector<Vec3> route(const std::shared_ptr<const NavMesh::Data>& data) {
 class NavCache : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("rf-navcache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');  // a parameterised name holds slashes
+    dir = std::filesystem::temp_directory_path() / ("rf-navcache-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(dir);
     key = navMeshKey(level, NavMeshSettings{});
   }

@@ -1,0 +1,46 @@
+// A grenade across separate runs of the program: a client turns to the host's player and throws;
+// both programs see the one throw and its one explosion, and each counts its own grenades.
+#include "../match/programa.hpp"
+
+#include <string>
+
+namespace {
+
+class ProcesosGranadas : public rf::prueba::Programa {};
+
+int veces(const std::string& salida, const std::string& texto) {
+  int n = 0;
+  for (std::size_t i = salida.find(texto); i != std::string::npos; i = salida.find(texto, i + 1)) ++n;
+  return n;
+}
+
+TEST_F(ProcesosGranadas, AClientsThrowExplodesOnceInBothPrograms) {
+  const std::string ip = "127.0.0.174";
+  const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
+  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick " + sala +
+                                                 "/lista/mapas/hangar\nclick " + sala +
+                                                 "/Button - iniciarPartida\nwaitfor player 2 holds m4 60\nteleport 0 1 -20\n"
+                                                 "waitfor explosion: by 2 60\nwait 1\ngrenades\nquit\n");
+  const std::string cliente = guion("cliente.txt", "join " + ip +
+                                                       "\nwaitfor popup: conectado 60\nhurt 1 0\n"
+                                                       "waitfor player 2 equips m4 60\nteleport 0 1 -14\nwait 1\n"
+                                                       "aim 1\ngrenade throw\nwaitfor explosion: by 2 60\ngrenades\n"
+                                                       "waitfor disconnected from the server 60\nquit\n");
+  FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
+  ASSERT_NE(h, nullptr);
+  std::string salidaHost, salidaCliente;
+  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7951", salidaHost)) << salidaHost;
+  FILE* c = lanzar("--cheats --ip " + ip + " --exec '" + cliente + "'", "cliente");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
+  EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
+  for (const std::string* salida : {&salidaHost, &salidaCliente}) {
+    EXPECT_EQ(veces(*salida, "grenade: player 2 throws granadaLanzar"), 1) << *salida;
+    EXPECT_EQ(veces(*salida, "explosion: by 2 at"), 1) << *salida;
+    EXPECT_FALSE(imprimio(*salida, 1, "waitfor .* timed out .*")) << *salida;
+  }
+  EXPECT_TRUE(imprimio(salidaHost, 1, "grenades: player=1 kind=primary counts=1/1 .*")) << salidaHost;
+  EXPECT_TRUE(imprimio(salidaCliente, 1, "grenades: player=2 kind=primary counts=0/1 .*")) << salidaCliente;
+}
+
+}  // namespace
