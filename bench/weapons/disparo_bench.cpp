@@ -53,21 +53,7 @@ struct Partida {
   }
 
   explicit Partida(const std::string& ip) {
-    std::ifstream build(std::string(REFRIEGA_ASSETS) + "/scenes/build.json");
-    const auto escenas = nlohmann::json::parse(build).at("scenes").get<std::vector<std::string>>();
-    for (int i = 0; i < kJugadores; ++i) {
-      auto w = std::make_unique<rf::World>(rf::WorldConfig{.peer = i + 1,
-                                                           .seed = static_cast<std::uint64_t>(i + 1),
-                                                           .assetsDir = REFRIEGA_ASSETS,
-                                                           .registry = &registro(),
-                                                           .logSink = std::make_shared<NullSink>(),
-                                                           .settings = {{"ip", ip}}});
-      rf::setupPlatformServices(*w);
-      rf::setupGame(*w);
-      w->setBuildScenes(escenas);
-      w->loadSceneNow("menu");
-      mundos.push_back(std::move(w));
-    }
+    for (int i = 0; i < kJugadores; ++i) mundos.push_back(rf::bench::mundoEnElMenu(i + 1, ip));
     red(host()).StartHostGame();
     hasta([&] { return static_cast<bool>(red(host()).jugador); }, 600);
     for (int i = 1; i < kJugadores; ++i) red(*mundos[i]).JoinGame(ip);

@@ -50,19 +50,7 @@ struct Tiroteo {
   }
 
   explicit Tiroteo(const std::string& ip) {
-    std::ifstream build(std::string(REFRIEGA_ASSETS) + "/scenes/build.json");
-    const auto escenas = nlohmann::json::parse(build).at("scenes").get<std::vector<std::string>>();
-    for (int i = 0; i < kJugadores; ++i) {
-      auto w = std::make_unique<rf::World>(rf::WorldConfig{.peer = i + 1, .seed = static_cast<std::uint64_t>(i + 1),
-                                                           .assetsDir = REFRIEGA_ASSETS, .registry = &rf::bench::registro(),
-                                                           .logSink = std::make_shared<rf::bench::NullSink>(),
-                                                           .settings = {{"ip", ip}}});
-      rf::setupPlatformServices(*w);
-      rf::setupGame(*w);
-      w->setBuildScenes(escenas);
-      w->loadSceneNow("menu");
-      mundos.push_back(std::move(w));
-    }
+    for (int i = 0; i < kJugadores; ++i) mundos.push_back(rf::bench::mundoEnElMenu(i + 1, ip));
     rf::World& host = *mundos[0];
     // The game's host takes 8 clients; the firefight needs room for 15.
     if (auto* nm = host.findObjectOfType<rf::NetworkManager>(true)) nm->maxConnections = kJugadores;

@@ -5,7 +5,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/quality.hpp"
-#include "weapons/explosionProyectil.hpp"
+#include "weapons/Explosion.hpp"
 
 namespace rf {
 
@@ -38,7 +38,7 @@ void Bomb::OnCollisionEnter(const Collision&) {
   const Vec3 posicion = transform().position();
   if (explosionParticulas)
     if (GameObject* p = world().instantiate(explosionParticulas, posicion, math::identity())) world().destroy(p, kVidaParticulas);
-  ExplosionProyectil(world(), netIdEmisor, posicion, kFuerzaExplosion, kRadioExplosion);
+  Explosion::ExplosionEfecto(world(), netIdEmisor, posicion, kFuerzaExplosion, kRadioExplosion);
   world().destroy(&gameObject(), kVidaTrasExplotar);
 }
 

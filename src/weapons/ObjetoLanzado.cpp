@@ -7,7 +7,7 @@
 #include "player/VidaJugador.hpp"
 #include "weapons/Arma.hpp"
 #include "weapons/PoolManager.hpp"
-#include "weapons/explosionProyectil.hpp"
+#include "weapons/Explosion.hpp"
 
 namespace rf {
 
@@ -80,7 +80,7 @@ void ObjetoLanzado::Terminar() {
   if (generarAlColisionar && pool && !NombrePooledObjAlColisionar.empty()) {
     if (GameObject* efecto = pool->GetPooledObject(NombrePooledObjAlColisionar))
       efecto->transform().setPositionAndRotation(posicion + MargenAparecerAlColisionar, math::identity());
-    if (HacerDañoAlColisionar) ExplosionProyectil(world(), netIdEmisor, posicion, kFuerzaExplosion, kRadioExplosion);
+    if (HacerDañoAlColisionar) Explosion::ExplosionEfecto(world(), netIdEmisor, posicion, kFuerzaExplosion, kRadioExplosion);
   }
   if (Rigidbody* r = rb.get()) r->setVelocity(Vec3{0, 0, 0});
   if (pool) pool->ReturnPooledObject(gameObject().name(), &gameObject());

@@ -95,6 +95,13 @@ protected:
   // Peer 1 fires a bazuka missile; every peer's copy flies and goes back to its pool, which holds
   // as many as before. Where each peer's explosion effect stands.
   std::vector<Vec3> misilDeIdaYVuelta(const Vec3& desde, const Vec3& hacia, int frames);
+  // A match at `ip` with the two clients 10 units apart on the open ground.
+  void frenteAFrente(const std::string& ip) {
+    partida(ip);
+    ejecutar(pares[1], "teleport 0 1 -30");
+    ejecutar(pares[2], "teleport 0 1 -20");
+    pares.correr(30);
+  }
 
   Pares pares;
 };
@@ -376,12 +383,9 @@ TEST_F(ArmasRed, ThePhantomCannotFireAgainUntilItsMissileIsGone) {
 }
 
 TEST_F(ArmasRed, ABulletWhistlesOnlyForThePlayerItPassesEarlyInItsFlight) {
-  partida("127.0.0.174");
+  frenteAFrente("127.0.0.174");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
-  ejecutar(a, "teleport 3 1 -30");
-  ejecutar(b, "teleport 0 1 -20");
-  pares.correr(30);
   const float yB = local(b).transform().position().y + 1;
   struct Caso {
     float finZ;  // the bullet flies along z past B at z -20
@@ -404,12 +408,9 @@ TEST_F(ArmasRed, ABulletWhistlesOnlyForThePlayerItPassesEarlyInItsFlight) {
 }
 
 TEST_F(ArmasRed, DuringALongFirefightThePoolsStopGrowing) {
-  partida("127.0.0.175");
+  frenteAFrente("127.0.0.175");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
-  ejecutar(a, "teleport 0 1 -30");
-  ejecutar(b, "teleport 0 1 -20");
-  pares.correr(30);
   auto disparar = [&](MundoMenu& m, const Vec3& hacia) {
     const Transform& vista = red(m).CamaraJugador->transform();
     const Vec3 desde = vista.position() + vista.forward();
