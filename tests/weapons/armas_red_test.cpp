@@ -310,7 +310,7 @@ std::vector<Vec3> ArmasRed::misilDeIdaYVuelta(const Vec3& desde, const Vec3& hac
 }
 
 TEST_F(ArmasRed, OneShotsBulletAndImpactReachEveryPeerOnce) {
-  partida("127.0.0.171");
+  partida("127.0.0.191");
   MundoMenu& a = pares[1];
   const std::uint32_t idA = local(a).netId();
   ejecutar(a, "teleport 0 1 -30");
@@ -346,7 +346,7 @@ TEST_F(ArmasRed, OneShotsBulletAndImpactReachEveryPeerOnce) {
 // Disabled: once a missile has touched the map, tearing the world down crashes in the physics
 // engine (a contact manifold outlives a body); the game ends the same way when it quits.
 TEST_F(ArmasRed, DISABLED_AMissileFliesEndsAtTheWallAndGoesBackToItsPoolOnce) {
-  partida("127.0.0.172");
+  partida("127.0.0.192");
   ejecutar(pares[1], "teleport 0 1 -30");
   pares.correr(30);
   // Toward the fence behind, 15 units away: it ends there, not somewhere past it.
@@ -354,7 +354,7 @@ TEST_F(ArmasRed, DISABLED_AMissileFliesEndsAtTheWallAndGoesBackToItsPoolOnce) {
 }
 
 TEST_F(ArmasRed, AMissileInOpenSkyEndsWithItsLifetimeAndGoesBackOnce) {
-  partida("127.0.0.176");
+  partida("127.0.0.196");
   // Pushed up, it ended far above where it started.
   for (const Vec3& e : misilDeIdaYVuelta({0, 40, 0}, {0, 200, 0}, 900)) EXPECT_GT(e.y, 60.0f);
 
@@ -369,7 +369,7 @@ TEST_F(ArmasRed, AMissileInOpenSkyEndsWithItsLifetimeAndGoesBackOnce) {
 }
 
 TEST_F(ArmasRed, ThePhantomCannotFireAgainUntilItsMissileIsGone) {
-  partida("127.0.0.173");
+  partida("127.0.0.193");
   MundoMenu& a = pares[1];
   const Vec3 desde{0, 30, 0};
   local(a).DispararBala(desde, math::identity(), desde + Vec3{0, 0, 50}, nombreArma::phantom);
@@ -383,7 +383,7 @@ TEST_F(ArmasRed, ThePhantomCannotFireAgainUntilItsMissileIsGone) {
 }
 
 TEST_F(ArmasRed, ABulletWhistlesOnlyForThePlayerItPassesEarlyInItsFlight) {
-  frenteAFrente("127.0.0.174");
+  frenteAFrente("127.0.0.194");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
   const float yB = local(b).transform().position().y + 1;
@@ -408,7 +408,7 @@ TEST_F(ArmasRed, ABulletWhistlesOnlyForThePlayerItPassesEarlyInItsFlight) {
 }
 
 TEST_F(ArmasRed, DuringALongFirefightThePoolsStopGrowing) {
-  frenteAFrente("127.0.0.175");
+  frenteAFrente("127.0.0.195");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
   auto disparar = [&](MundoMenu& m, const Vec3& hacia) {
