@@ -209,8 +209,8 @@ TEST_F(PartidaRed, WhenTheHostLeavesEveryClientGoesBackToTheMenu) {
 
 // A second host on an address already taken tells the player so.
 TEST_F(PartidaRed, HostingOnAnAddressInUseSaysSo) {
-  salaConClientes("127.0.0.207", 0);
-  MundoMenu& segundo = nuevo("127.0.0.207");
+  salaConClientes("127.0.0.208", 0);
+  MundoMenu& segundo = nuevo("127.0.0.208");
   red(segundo).StartHostGame();
   ASSERT_TRUE(hasta([&] { return segundo.count("popup: alert") == 1; }));
   EXPECT_EQ(alerta(segundo), AdministradorRed::kAlertaEnUso);
