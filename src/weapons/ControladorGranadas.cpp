@@ -278,10 +278,12 @@ void ControladorGranadas::Morir(GameObject& obj) {
 
 void ControladorGranadas::OnTriggerEnter(Collider& otro) {
   if (!isLocalPlayer() || !vivo() || tiempoEsperaRecogerGranada > 0) return;
-  tiempoEsperaRecogerGranada = 0.1f;
   const std::string& nombre = otro.gameObject().name();
   const bool primaria = nombre == "granadaEquipar";
   if (!primaria && nombre != "granadaEquiparHumo") return;
+  // Only a grenade starts the wait: a dead player's weapon lies on the same spot, and its volume
+  // entered in the same frame would otherwise swallow the grenade's one enter.
+  tiempoEsperaRecogerGranada = 0.1f;
   const int cuenta = primaria ? granadasEquipadasPrincipal : granadasEquipadasSecundaria;
   if (cuenta > kMaximoGranadasPorTipo - 1) return;
   EquiparGranada* e = otro.gameObject().getComponent<EquiparGranada>();

@@ -105,10 +105,8 @@ TEST_F(GranadasRed, AThrowExplodesOnceOnEveryPeerAndTheVictimLosesHealthOnce) {
   EXPECT_TRUE(todos([&](MundoMenu& m) { return copia(m, idA).getComponent<VidaJugador>()->SaludActual() == 100; }));
 }
 
-// Disabled: since the merge of the grenades with the physics sync that skips unchanged shapes and
-// the teleport that ends a walk back, the other player standing on the dropped grenade never picks
-// it up (the same pick-up in one world still passes). Under investigation.
-TEST_F(GranadasRed, DISABLED_ADeadPlayersGrenadeIsPickedUpByAnotherOnEveryPeer) {
+// The dead player's weapon lies where its grenade does: stepping on both picks the grenade up.
+TEST_F(GranadasRed, ADeadPlayersGrenadeIsPickedUpByAnotherOnEveryPeer) {
   partida("127.0.0.172");
   MundoMenu& a = pares[1];
   MundoMenu& b = pares[2];
