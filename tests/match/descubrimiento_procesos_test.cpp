@@ -17,13 +17,15 @@ TEST_F(DescubrimientoProcesos, ADeviceInAnotherNetworkListsTheHostAndJoinsItWith
   rf::testing_support::Namespaces ns("rfsala");
   if (!ns.ok) GTEST_SKIP() << "cannot create network namespaces here (needs root and iproute2)";
   const std::string host = guion("host.txt",
-                                 "host\nwatch 0.25\nwaitfor players=2 60\nwatch 0\nwait 1\nlobby\nquit\n");
-  // The client stays until the host has listed it and left, so neither list races the other's exit.
+                                 "host\nwatch 0.25\nwaitfor players=2 60\nwatch 0\nwait 1\nlobby\n"
+                                 "waitfor client disconnected 60\nquit\n");
+  // Each lists the other a second after it sees it; the host stays until the client leaves, and the
+  // client stays a while after its own list, so neither list races the other's exit.
   const std::string cliente = guion("cliente.txt",
                                     "search\nwaitfor 10.77.0.1--Refriega 60\nmatches\n"
                                     "click Canvas - MasterCanvas/View - BuscandoPartida/ListaPartidas/"
                                     "contenedorPartidasEncontradas/partidaEncontrada(Clone)\n"
-                                    "waitfor popup: conectado 60\nwait 1\nlobby\nwaitfor disconnected from the server 60\nquit\n");
+                                    "waitfor popup: conectado 60\nwait 1\nlobby\nwait 4\nquit\n");
   FILE* h = lanzarEn(ns.a, host, "host");
   ASSERT_NE(h, nullptr);
   std::string salidaHost;
