@@ -16,6 +16,7 @@
 #include "platform/render/render_module.hpp"
 #include "platform/tween/tween_service.hpp"
 #include "platform/ui/ui_module.hpp"
+#include "platform/vehicle/vehicle_components.hpp"
 
 namespace rf {
 
@@ -28,6 +29,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registerNetComponents(registry);
   registerPhysicsComponents(registry);
   registerNavigationComponents(registry);
+  registerVehicleComponents(registry);
 }
 
 void setupPlatformServices(World& world) {

@@ -135,6 +135,8 @@ public:
                                                const QueryFilter& filter) const;
 
   struct Impl;  // Bullet's side, in the .cpp
+  // For engine code that drives Bullet itself (the vehicles); game code never needs it.
+  Impl& impl() { return *impl_; }
 
 private:
   std::unique_ptr<Impl> impl_;

@@ -72,6 +72,12 @@ public:
   void OnDisable() override;
   void OnDestroy() override;
 
+  // The body behind it, for engine code that works on it directly: null and 0 while the
+  // component is not registered with a physics world.
+  PhysicsWorld* physicsWorld() const { return bodies(); }
+  BodyId bodyId() const { return bind_.physics ? bind_.body : 0; }
+  std::uint32_t bodyGroup() const { return bind_.group; }
+
 private:
   friend class Physics;
   PhysicsWorld* bodies() const;
