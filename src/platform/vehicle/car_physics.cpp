@@ -30,18 +30,22 @@ struct CarPhysics::Vehicle : btVehicleRaycaster {
   BodyId body = 0;
   btRigidBody* chassis = nullptr;
   QueryFilter filter;
+  float reachBack = 0;  // metres each ray starts above its mount
   btRaycastVehicle::btVehicleTuning tuning;
   std::unique_ptr<btRaycastVehicle> car;
 
+  // A ray starts a little above its mount, so a car that sank onto its belly (dropped, or left
+  // with the component off) still finds the ground and rises back onto its wheels.
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& out) override {
     const Vec3 a = toVec(from), d = toVec(to) - a;
     const float length = glm::length(d);
     if (!(length > 1e-6f)) return nullptr;
-    const auto hit = world->raycast(a, d, length, filter);
+    const Vec3 dir = d / length;
+    const auto hit = world->raycast(a - dir * reachBack, dir, length + reachBack, filter);
     if (!hit) return nullptr;
     out.m_hitPointInWorld = bt(hit->point);
     out.m_hitNormalInWorld = bt(hit->normal);
-    out.m_distFraction = hit->distance / length;
+    out.m_distFraction = (hit->distance - reachBack) / length;
     // Only "hit or not" counts: the vehicle treats every ground as fixed.
     return chassis;
   }
@@ -145,6 +149,7 @@ CarPhysics::Vehicle* CarPhysics::vehicle(Rigidbody& rb) {
   const float rest = std::max(suspensionRestLength, 0.01f);
   const float sag = std::min(g / (4.0f * stiffness), rest * 0.9f);
   const float radius = std::max(wheelRadius, 0.01f);
+  v->reachBack = radius;
   for (int i = 0; i < 4; ++i) {
     const btVector3 mount = toChassis * bt(wheels[i]->transform().position()) + upCS * (rest - sag);
     btWheelInfo& info = v->car->addWheel(mount, btVector3(0, -1, 0), btVector3(-1, 0, 0), rest, radius, v->tuning,
