@@ -44,6 +44,8 @@ public:
   float forwardSpeed() const;
   // Wheels whose ray reached the ground at the last step.
   int wheelsOnGround() const;
+  // The held inputs: steering, accel, footBrake, handBrake.
+  std::array<float, 4> inputs() const { return {steering_, accel_, footBrake_, handBrake_}; }
 
   float maxSpeed = 90;            // km/h; the engine stops pushing there
   float maxReverseSpeed = 25;     // km/h
