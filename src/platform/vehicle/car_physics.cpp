@@ -97,7 +97,10 @@ int CarPhysics::wheelsOnGround() const {
   return n;
 }
 
-void CarPhysics::OnEnable() { vehicle_.reset(); }
+void CarPhysics::OnEnable() {
+  vehicle_.reset();
+  hasLast_ = false;
+}
 void CarPhysics::OnDisable() { vehicle_.reset(); }
 void CarPhysics::OnDestroy() { vehicle_.reset(); }
 
@@ -203,13 +206,22 @@ void CarPhysics::setInputs(Vehicle& v, float dt) {
 }
 
 void CarPhysics::FixedUpdate() {
-  Rigidbody* rb = getComponent<Rigidbody>();
-  if (!rb) return;
-  speed_ = glm::dot(rb->velocity(), transform().forward()) * kMsToKmh;
-  Vehicle* v = vehicle(*rb);
-  if (!v || v->world->type(v->body) != BodyType::Dynamic) return;
   const float dt = world().time().deltaTime;
-  if (!(dt > 0)) return;
+  Rigidbody* rb = getComponent<Rigidbody>();
+  const Vec3 at = transform().position();
+  const bool moved = hasLast_ && dt > 0;
+  const Vec3 travelled = moved ? (at - last_) / dt : Vec3(0);
+  last_ = at;
+  hasLast_ = true;
+  if (!rb) {
+    vehicle_.reset();
+    return;
+  }
+  const bool dynamic = rb->physicsWorld() && rb->physicsWorld()->type(rb->bodyId()) == BodyType::Dynamic;
+  // A kinematic car is placed from outside (the network): its speed is how far it went.
+  speed_ = glm::dot(dynamic ? rb->velocity() : travelled, transform().forward()) * kMsToKmh;
+  Vehicle* v = vehicle(*rb);
+  if (!v || !dynamic || !(dt > 0)) return;
 
   setInputs(*v, dt);
   btRigidBody& chassis = *v->chassis;

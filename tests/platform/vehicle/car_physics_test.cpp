@@ -200,6 +200,8 @@ TEST_F(CarTest, KinematicItLeavesBodyAndWheelsToTheNetworkAndDrivesAgainAfter) {
     EXPECT_EQ(c.wheels[0]->transform().localRotation(), sent);
   }
   EXPECT_NEAR(c.root->transform().position().y, 2, 1e-4f);
+  // Its speed is the network's: 0.1 m per step.
+  EXPECT_NEAR(c.physics->currentSpeed(), 0.1f / kStep * 3.6f, 0.5f);
   c.body->setKinematic(false);
   c.body->setVelocity(Vec3(0));
   seconds(2);
