@@ -140,7 +140,7 @@ CarPhysics::Vehicle* CarPhysics::vehicle(Rigidbody& rb) {
   v->tuning.m_suspensionCompression = std::max(suspensionCompression, 0.0f);
   v->tuning.m_frictionSlip = std::max(wheelFriction, 0.0f);
   v->tuning.m_maxSuspensionTravelCm = std::max(suspensionRestLength, 0.01f) * 100.0f;
-  v->tuning.m_maxSuspensionForce = mass * std::max(g, 1.0f) * 4.0f;  // a quarter of the car, with room for bumps
+  v->tuning.m_maxSuspensionForce = mass * std::max(g, 1.0f) * 4.0f;  // a wheel may catch a landing car alone
   v->car = std::make_unique<btRaycastVehicle>(v->tuning, v->chassis, v.get());
   v->car->setCoordinateSystem(0, 1, 2);
 
@@ -148,14 +148,17 @@ CarPhysics::Vehicle* CarPhysics::vehicle(Rigidbody& rb) {
   // stands at rest (the springs then carry a quarter of it each).
   const btTransform chassisPose = v->chassis->getCenterOfMassTransform();
   const btTransform toChassis = chassisPose.inverse();
-  const btVector3 upCS = chassisPose.getBasis().transpose() * bt(transform().up());
+  // The car's own axes in the body's frame (they differ when its lone collider is turned).
+  const btMatrix3x3 toChassisAxes = chassisPose.getBasis().transpose();
+  const btVector3 upCS = toChassisAxes * bt(transform().up());
+  const btVector3 axleCS = toChassisAxes * bt(-transform().right());
   const float rest = std::max(suspensionRestLength, 0.01f);
   const float sag = std::min(g / (4.0f * stiffness), rest * 0.9f);
   const float radius = std::max(wheelRadius, 0.01f);
   v->reachBack = radius;
   for (int i = 0; i < 4; ++i) {
     const btVector3 mount = toChassis * bt(wheels[i]->transform().position()) + upCS * (rest - sag);
-    btWheelInfo& info = v->car->addWheel(mount, btVector3(0, -1, 0), btVector3(-1, 0, 0), rest, radius, v->tuning,
+    btWheelInfo& info = v->car->addWheel(mount, -upCS, axleCS, rest, radius, v->tuning,
                                          i < 2);
     info.m_rollInfluence = rollInfluence;
     if (wheelSet_[i].get() != wheels[i]) {

@@ -66,6 +66,24 @@ TEST_F(CarTest, FullThrottleReachesTownSpeedInSixSecondsAlongItsNose) {
   EXPECT_GT(c.physics->currentSpeed(), c.physics->maxSpeed - 10);
 }
 
+TEST_F(CarTest, ALoneTurnedColliderDoesNotTurnTheCarsAxes) {
+  Car c = car();
+  // Only one collider left, on a child turned a quarter round: the body's own frame is turned.
+  world.destroyImmediate(c.root->getComponent<BoxCollider>());
+  world.destroyImmediate(c.root->transform().find("rack")->gameObject().getComponent<BoxCollider>());
+  GameObject* shell = world.createGameObject("shell", &c.root->transform());
+  shell->transform().setLocalRotation(math::angleAxis(90, vec3::up));
+  shell->transform().setLocalPosition({0, 0.2f, 0});
+  shell->addComponent<BoxCollider>()->size = {4.2f, 0.6f, 1.8f};
+  seconds(1);
+  EXPECT_NEAR(c.root->transform().position().y, 0.65f, 0.05f);
+  c.physics->move(0.5f, 1, 0, 0);
+  seconds(2);
+  EXPECT_GT(c.physics->forwardSpeed(), 20);
+  EXPECT_GT(heading(*c.root), 5);  // turned right
+  EXPECT_LT(tilt(*c.root), 5);
+}
+
 TEST_F(CarTest, SteeringTurnsTheWayAskedInATightCircle) {
   for (float steer : {1.0f, -1.0f}) {
     SCOPED_TRACE(steer);
