@@ -83,7 +83,7 @@ void BM_StepWithVehicles(benchmark::State& state) {
   state.counters["moving_cars"] = static_cast<double>(
       std::count_if(level.cars.begin(), level.cars.end(), [](const CarPhysics* c) { return c->currentSpeed() > 5; }));
 }
-BENCHMARK(BM_StepWithVehicles)->Args({0, 0})->Args({8, 2})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepWithVehicles)->Args({0, 0})->Args({8, 0})->Args({0, 2})->Args({8, 2})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -216,13 +216,13 @@ void CarPhysics::FixedUpdate() {
   const Vec3 travelled = moved ? (at - last_) / dt : Vec3(0);
   last_ = at;
   hasLast_ = true;
+  const bool dynamic = rb && rb->physicsWorld() && rb->physicsWorld()->type(rb->bodyId()) == BodyType::Dynamic;
+  // A kinematic car is placed from outside (the network): its speed is how far it went.
+  speed_ = glm::dot(dynamic ? rb->velocity() : travelled, transform().forward()) * kMsToKmh;
   if (!rb) {
     vehicle_.reset();
     return;
   }
-  const bool dynamic = rb->physicsWorld() && rb->physicsWorld()->type(rb->bodyId()) == BodyType::Dynamic;
-  // A kinematic car is placed from outside (the network): its speed is how far it went.
-  speed_ = glm::dot(dynamic ? rb->velocity() : travelled, transform().forward()) * kMsToKmh;
   Vehicle* v = vehicle(*rb);
   if (!v || !dynamic || !(dt > 0)) return;
 

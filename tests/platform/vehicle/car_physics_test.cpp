@@ -247,6 +247,11 @@ TEST_F(CarTest, SurvivesItsObjectGoingInactiveAndBackAndLosingAWheel) {
   seconds(1);
   EXPECT_TRUE(tw_.log->contains("no wheelRearRight object"));
   EXPECT_EQ(c.physics->wheelsOnGround(), 0);
+  // Its Rigidbody gone, it drives nothing and holds nothing of the old body.
+  world.destroyImmediate(c.body);
+  seconds(0.5f);
+  EXPECT_EQ(c.physics->wheelsOnGround(), 0);
+  EXPECT_LT(c.physics->currentSpeed(), 0.01f);
 }
 
 TEST_F(CarTest, EngineSoundRisesWithSpeed) {

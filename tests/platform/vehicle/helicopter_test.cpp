@@ -103,6 +103,13 @@ TEST_F(HelicopterTest, DisabledOrKinematicItAppliesNothing) {
   h.body->setKinematic(false);
   seconds(2);
   EXPECT_GT(climbRate(h), 0);
+  // Put away and brought back (a pool): it flies on with the engine it had.
+  h.root->setActive(false);
+  seconds(0.5f);
+  h.root->setActive(true);
+  seconds(1);
+  EXPECT_GT(climbRate(h), 0);
+  EXPECT_FALSE(h.flight->landed());
 }
 
 TEST_F(HelicopterTest, RotorSpinsAtItsSpeedAboutItsAxis) {
