@@ -24,6 +24,27 @@ TEST_F(CarTest, StandsOnItsWheelsAtTheirSetHeight) {
   EXPECT_LT(tilt(*c.root), 1.0f);
 }
 
+TEST_F(CarTest, ACarWithItsOriginAtTheWheelBottomsStandsAndDrives) {
+  // The game's layout: larger wheels whose bottoms are at the origin, one high hull collider.
+  Car c = car({0, 0.3f, 0});
+  world.destroyImmediate(c.root->transform().find("rack")->gameObject().getComponent<BoxCollider>());
+  auto* hull = c.root->getComponent<BoxCollider>();
+  hull->center = {0, 0.95f, 0};
+  hull->size = {1.8f, 0.8f, 4};
+  c.physics->wheelRadius = 0.38f;
+  for (GameObject* w : c.wheels) {
+    Vec3 p = w->transform().localPosition();
+    w->transform().setLocalPosition({p.x, 0.38f, p.z});
+  }
+  seconds(2);
+  EXPECT_NEAR(c.root->transform().position().y, 0, 0.05f);
+  EXPECT_EQ(c.physics->wheelsOnGround(), 4);
+  c.physics->move(0, 1, 0, 0);
+  seconds(6);
+  EXPECT_GT(c.physics->currentSpeed(), 60);
+  EXPECT_LT(tilt(*c.root), 5);
+}
+
 TEST_F(CarTest, WheelRaysSeeOnlyLayersTheCarCollidesWith) {
   struct Case {
     bool collide;
