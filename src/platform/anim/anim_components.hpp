@@ -1,0 +1,11 @@
+// Everything the animation area offers to data and worlds.
+#pragma once
+
+#include "platform/anim/animator.hpp"
+#include "platform/core/component_type.hpp"
+
+namespace rf {
+
+inline void registerAnimComponents(ComponentRegistry& r) { r.add<Animator>(); }
+
+}  // namespace rf
