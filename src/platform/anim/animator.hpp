@@ -25,6 +25,7 @@
 namespace rf {
 
 struct AnimController;
+struct AnimTransition;
 
 class Animator : public Component {
 public:
@@ -44,6 +45,8 @@ public:
   void resetTrigger(std::string_view name);
   std::string_view currentState() const;  // name of the state playing now
 
+  // The kind of a parameter of the controller: 0 bool, 1 float, 2 trigger; -1 when it has none.
+  int parameterKind(std::string_view name) const;
   // Whether a controller is loaded and running.
   bool running() const { return static_cast<bool>(ctrl_); }
   // Seconds spent in the current state.
@@ -56,6 +59,8 @@ public:
   void advance(float dt, bool writePoses);
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override;
 
 private:
@@ -63,21 +68,25 @@ private:
     Ref<GameObject> object;  // null when the model has no child of that name
     Vec3 restPosition{0, 0, 0};
     Quat restRotation{1, 0, 0, 0};
-    Vec3 fromPosition{0, 0, 0};  // pose when the blend into the current state began
+    Vec3 position{0, 0, 0};  // offset from rest last written
+    Quat rotation{1, 0, 0, 0};
+    Vec3 fromPosition{0, 0, 0};  // offset when the blend into the current state began
     Quat fromRotation{1, 0, 0, 0};
   };
-  int paramIndex(std::string_view name, int kind) const;
-  void unknown(std::string_view name) const;
+  bool ensureLoaded();
+  // Index of a parameter of `kind`, or -1 (logged once per name) when there is none.
+  int param(std::string_view name, int kind) const;
+  bool holds(const AnimTransition& t) const;
   void enter(int state, float blend);
-  void pose(bool firstFrame);
+  void pose();
+  bool drawn() const;
 
   std::shared_ptr<const AnimController> ctrl_;
-  std::vector<float> values_;   // per parameter: bools and triggers as 0/1
-  std::vector<Part> parts_;     // per controller part: the child transform and its rest pose
+  bool attempted_ = false;
+  std::vector<float> values_;  // per parameter: bools and triggers as 0 / 1
+  std::vector<Part> parts_;    // per controller part
   int state_ = -1;
-  int previous_ = -1;
   float stateTime_ = 0.0f;
-  float previousTime_ = 0.0f;
   float blendLeft_ = 0.0f;
   float blendTotal_ = 0.0f;
   mutable std::unordered_set<std::string> warned_;
