@@ -1,6 +1,7 @@
 #include "platform/app/platform_modules.hpp"
 
 #include "platform/ads/ads.hpp"
+#include "platform/anim/anim_components.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/audio_system.hpp"
@@ -31,6 +32,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registerPhysicsComponents(registry);
   registerNavigationComponents(registry);
   registerVehicleComponents(registry);
+  registerAnimComponents(registry);
 }
 
 void setupPlatformServices(World& world) {
