@@ -343,9 +343,7 @@ TEST_F(ArmasRed, OneShotsBulletAndImpactReachEveryPeerOnce) {
   EXPECT_TRUE(todos([](MundoMenu& m) { return activos<ObjetoLanzado>(m, "misilBazuka").empty(); }));
 }
 
-// Disabled: once a missile has touched the map, tearing the world down crashes in the physics
-// engine (a contact manifold outlives a body); the game ends the same way when it quits.
-TEST_F(ArmasRed, DISABLED_AMissileFliesEndsAtTheWallAndGoesBackToItsPoolOnce) {
+TEST_F(ArmasRed, AMissileFliesEndsAtTheWallAndGoesBackToItsPoolOnce) {
   partida("127.0.0.192");
   ejecutar(pares[1], "teleport 0 1 -30");
   pares.correr(30);
