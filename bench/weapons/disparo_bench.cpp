@@ -56,8 +56,11 @@ struct Partida {
     for (int i = 0; i < kJugadores; ++i) mundos.push_back(rf::bench::mundoEnElMenu(i + 1, ip));
     red(host()).StartHostGame();
     hasta([&] { return static_cast<bool>(red(host()).jugador); }, 600);
-    for (int i = 1; i < kJugadores; ++i) red(*mundos[i]).JoinGame(ip);
-    hasta([&] { return host().findGameObjectsWithTag("jugador").size() == kJugadores; }, 3000);
+    // One at a time: the host lets only two connections from one address shake hands at once.
+    for (int i = 1; i < kJugadores; ++i) {
+      red(*mundos[i]).JoinGame(ip);
+      hasta([&] { return host().findGameObjectsWithTag("jugador").size() == static_cast<std::size_t>(i + 1); }, 1200);
+    }
     std::string why;
     auto& ui = host().service<rf::UiService>();
     ui.click(*host().findByPath("Canvas - MasterCanvas/View - salaEspera/lista/mapas/hangar"), why);

@@ -769,6 +769,12 @@ std::string ControladorArmas::lineaInventario() const {
          " other=" + (s ? describir(s) : std::string("none"));
 }
 
+std::string ControladorArmas::lineaDisparos() const {
+  return "shots: player=" + std::to_string(netId()) + " muzzle=" + std::to_string(disparos_.efectos) +
+         " bullets=" + std::to_string(disparos_.balas) + " missiles=" + std::to_string(disparos_.misiles) +
+         " impacts=" + std::to_string(disparos_.impactos) + " last-impact=" + disparos_.ultimoImpacto;
+}
+
 // --- the firing relays ---
 
 void ControladorArmas::iniciarRelevos() {
@@ -791,6 +797,7 @@ GameObject* ControladorArmas::tomarBala(nombreArma nombre, const Vec3& posicion,
   PoolManager* p = pool();
   GameObject* b = p ? p->GetPooledObject(PlantillaBala(nombre)) : nullptr;
   if (!b) return nullptr;
+  ++disparos_.balas;
   if (auto* bala = b->getComponent<BalaNormal>()) bala->posicionFinal = colision;
   b->transform().setPositionAndRotation(posicion, rotacion);
   if (math::distance(posicion, colision) > 0) b->transform().lookAt(colision);
@@ -819,6 +826,7 @@ void ControladorArmas::RpcDispararBala(std::uint32_t netIdEmisor, Vec3 posicion,
     if (phantom) puedeDispararPhantom = false;
     PoolManager* p = pool();
     if (GameObject* m = p ? p->GetPooledObject(phantom ? "misilPhantom" : "misilBazuka") : nullptr) {
+      ++disparos_.misiles;
       m->transform().setPositionAndRotation(posicion, rotacion);
       if (math::distance(posicion, colision) > 0) m->transform().lookAt(colision);
       if (auto* o = m->getComponent<ObjetoLanzado>()) o->netIdEmisor = netIdEmisor;
@@ -855,12 +863,17 @@ void ControladorArmas::CmdHit(Vec3 posicion, Quat rotacion, std::string tag) {
 }
 
 void ControladorArmas::RpcHit(Vec3 posicion, Quat rotacion, std::string tag) {
+  ++disparos_.impactos;
+  disparos_.ultimoImpacto = "none";
   const Camera* camara = camaraVista();
   if (!camara) return;
   const std::optional<std::string> plantilla = PlantillaImpacto(camara->worldToViewportPoint(posicion), tag);
   PoolManager* p = pool();
   if (!plantilla || !p) return;
-  if (GameObject* e = p->GetPooledObject(*plantilla)) e->transform().setPositionAndRotation(posicion, rotacion);
+  if (GameObject* e = p->GetPooledObject(*plantilla)) {
+    e->transform().setPositionAndRotation(posicion, rotacion);
+    disparos_.ultimoImpacto = *plantilla;
+  }
 }
 
 void ControladorArmas::CmdActivarEfectosDisparo(std::int32_t id, Vec3 p1, Vec3 p2) {
@@ -868,6 +881,7 @@ void ControladorArmas::CmdActivarEfectosDisparo(std::int32_t id, Vec3 p1, Vec3 p
 }
 
 void ControladorArmas::RpcActivarEfectosDisparo(std::int32_t id, Vec3 p1, Vec3 p2) {
+  ++disparos_.efectos;
   if (!isLocalPlayer())
     if (MapMarker* m = mapMarker.get()) m->show(1);
   const Camera* camara = camaraVista();

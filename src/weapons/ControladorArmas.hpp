@@ -70,6 +70,8 @@ public:
   Arma* armaSecundaria() const;
   // For `weapons`: the inventory on one line.
   std::string lineaInventario() const;
+  // For `shots`: what this peer has shown of this player's shots, on one line.
+  std::string lineaDisparos() const;
 
   // Set in the player template.
   std::vector<Template> ArmasCambioDeArma;  // the `GunGame` ladder, in order
@@ -159,6 +161,11 @@ public:
   void QuitarInvisibilidad();
 
 private:
+  // This peer's tally of this player's shots: relays that arrived, and what they showed.
+  struct Disparos {
+    int efectos = 0, balas = 0, misiles = 0, impactos = 0;
+    std::string ultimoImpacto = "none";  // the pool template of the last impact, or "none" when culled
+  } disparos_;
   void iniciarRelevos();
   PoolManager* pool();
   // The local view's camera, in whose viewport impacts and muzzle effects are culled.

@@ -4,6 +4,9 @@
 #include "platform/core/world.hpp"
 #include "weapons/ControladorArmas.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace rf {
 
 namespace {
@@ -29,6 +32,15 @@ void registrarComandosArmas(World& world) {
                  ControladorArmas* c = controladorLocal(world);
                  if (!c) throw ConsoleError("no local player");
                  world.log().info(c->lineaInventario());
+               }});
+  console.add({"shots", "shots",
+               "prints, for every player, the shot relays this peer received and what they showed", 0, 0, false,
+               [&world](const ConsoleArgs&) {
+                 std::vector<ControladorArmas*> jugadores = world.findObjectsOfType<ControladorArmas>(true);
+                 if (jugadores.empty()) throw ConsoleError("no players");
+                 std::sort(jugadores.begin(), jugadores.end(),
+                           [](const ControladorArmas* a, const ControladorArmas* b) { return a->netId() < b->netId(); });
+                 for (const ControladorArmas* c : jugadores) world.log().info(c->lineaDisparos());
                }});
   console.add({"give", "give KIND",
                "cheat: the asking player picks up a weapon of KIND from the map (host started with --cheats)", 1, 1,

@@ -106,6 +106,43 @@ protected:
     for (auto& f : fin) estados.push_back(f.get());
     return estados;
   }
+  // One host run and one client run of a match, each with its own arguments after `--ip ip`:
+  // the client starts once the host listens (on port 7777 plus the address's last number). Both
+  // are read to their ends and must exit cleanly, with no `waitfor` timed out.
+  struct Salidas {
+    std::string host, cliente;
+  };
+  Salidas hostYCliente(const std::string& ip, const std::string& argsHost, const std::string& argsCliente) {
+    Salidas s;
+    const std::string puerto = std::to_string(7777 + std::stoi(ip.substr(ip.rfind('.') + 1)));
+    FILE* h = lanzar("--ip " + ip + " " + argsHost, "host");
+    EXPECT_NE(h, nullptr);
+    if (!h) return s;
+    if (!leerHasta(h, "server started on " + ip + ":" + puerto, s.host)) {
+      ADD_FAILURE() << "the host did not start\n" << s.host;
+      terminar(h, s.host);
+      return s;
+    }
+    FILE* c = lanzar("--ip " + ip + " " + argsCliente, "cliente");
+    EXPECT_NE(c, nullptr);
+    if (!c) {
+      terminar(h, s.host);
+      return s;
+    }
+    const std::vector<int> estados = terminarTodos({{h, &s.host}, {c, &s.cliente}});
+    EXPECT_EQ(estados[0], 0) << s.host;
+    EXPECT_EQ(estados[1], 0) << s.cliente;
+    EXPECT_FALSE(imprimio(s.host, 1, "waitfor .* timed out .*")) << s.host;
+    EXPECT_FALSE(imprimio(s.cliente, 1, "waitfor .* timed out .*")) << s.cliente;
+    return s;
+  }
+
+  // How many times `texto` occurs in the output.
+  static int veces(const std::string& salida, const std::string& texto) {
+    int n = 0;
+    for (std::size_t i = salida.find(texto); i != std::string::npos; i = salida.find(texto, i + 1)) ++n;
+    return n;
+  }
   static bool imprimio(const std::string& salida, int peer, const std::string& texto) {
     const std::regex re("^\\[peer " + std::to_string(peer) + " t=[0-9.]+\\] " + texto + "$");
     std::istringstream in(salida);

@@ -5,7 +5,7 @@
 // happens and a death is final.
 #include "match/AdministradorRed.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
-#include "../match/mundo_juego.hpp"
+#include "../match/partida_red.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/console/console.hpp"
 #include "platform/input/input.hpp"
@@ -25,55 +25,11 @@ namespace rf {
 namespace {
 
 using prueba::MundoMenu;
-using prueba::Pares;
 
-const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
-
-class JugadoresRed : public testing::Test {
+class JugadoresRed : public prueba::PartidaRed {
 protected:
-  static AdministradorRed& red(MundoMenu& m) { return *m.world.findObjectOfType<AdministradorRed>(true); }
-  template <class F>
-  bool hasta(F&& cond) {
-    return pares.hasta(std::forward<F>(cond));
-  }
-  bool todos(const std::function<bool(MundoMenu&)>& cond) { return pares.todos(cond); }
-
   // Host at `ip` with two clients, all in `mapa`, every player walked in.
-  void partida(const std::string& ip, const std::string& mapa) {
-    MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
-    for (int i = 0; i < 2; ++i) pares.nuevo(ip, {{"cheats", "1"}});
-    // Each device has played a big map before and keeps its navigation mesh: three worlds
-    // building it one after the other on this one thread would leave the network unpolled
-    // for longer than a silent peer may stay.
-    if (mapa == "BattleRoyale")
-      for (auto& m : pares.mundos) {
-        ASSERT_TRUE(m->world.loadSceneNow(mapa));
-        ASSERT_TRUE(m->world.loadSceneNow("menu"));
-        m->run(2);
-      }
-    red(host).StartHostGame();
-    ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
-    for (std::size_t i = 1; i < pares.mundos.size(); ++i) red(pares[i]).JoinGame(ip);
-    ASSERT_TRUE(hasta([&] {
-      return todos([](MundoMenu& m) {
-        return m.world.activeSceneName() == "salaEspera" && m.world.findGameObjectsWithTag("jugador").size() == 3;
-      });
-    }));
-    clic(host, kSala + "lista/mapas/" + mapa);
-    clic(host, kSala + "Button - iniciarPartida");
-    ASSERT_TRUE(hasta([&] { return todos([&](MundoMenu& m) { return m.world.activeSceneName() == mapa; }); }));
-    if (mapa == "BattleRoyale") return;
-    ASSERT_TRUE(hasta([&] {
-      return todos([](MundoMenu& m) { return m.count("rutina transportar") == 1; });
-    }));
-    for (auto& m : pares.mundos) local(*m).tiempoInvencible = 0;
-  }
-  static void clic(MundoMenu& m, const std::string& ruta) {
-    GameObject* go = m.at(ruta);
-    ASSERT_NE(go, nullptr) << ruta;
-    std::string why;
-    ASSERT_TRUE(m.world.service<UiService>().click(*go, why)) << ruta << ": " << why;
-  }
+  void partida(const std::string& ip, const std::string& mapa) { tresEnMapa(ip, mapa); }
   static VidaJugador& local(MundoMenu& m) { return *red(m).jugador->getComponent<VidaJugador>(); }
   // Peer `m`'s copy of the player with network id `id`.
   static VidaJugador& copia(MundoMenu& m, std::uint32_t id) {
@@ -91,13 +47,6 @@ protected:
     return d;
   }
 
-  void TearDown() override {
-    if (!HasFailure()) return;
-    for (auto& m : pares.mundos)
-      for (auto& l : m->log->lines) std::printf("%s\n", l.c_str());
-  }
-
-  Pares pares;
 };
 
 TEST_F(JugadoresRed, AHurtReachesTheVictimOnceEverywhereAndADeathWalksItBackHidden) {

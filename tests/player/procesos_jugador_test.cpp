@@ -23,20 +23,11 @@ TEST_F(ProcesosJugador, AHurtThroughTheHostKillsAndThePlayerComesBack) {
                                                        "waitfor rutina transportar 60\nhurt 2 110\n"
                                                        "waitfor death: player 2 60\nwaitfor rutina transportar 60\n"
                                                        "hurt 2 0\nwaitfor disconnected from the server 60\nquit\n");
-  FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
-  ASSERT_NE(h, nullptr);
-  std::string salidaHost, salidaCliente;
-  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7862", salidaHost)) << salidaHost;
-  FILE* c = lanzar("--ip " + ip + " --exec '" + cliente + "'", "cliente");
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
-  EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "hurt: 110 from player 2 to player 2")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "death: player 2")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "status: player 2 health=100 pos=.* state=alive pitch=.*")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaCliente, 1, "death: player 2")) << salidaCliente;
-  EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
-  EXPECT_FALSE(imprimio(salidaCliente, 1, "waitfor .* timed out .*")) << salidaCliente;
+  const Salidas s = hostYCliente(ip, "--cheats --exec '" + host + "'", "--exec '" + cliente + "'");
+  EXPECT_TRUE(imprimio(s.host, 1, "hurt: 110 from player 2 to player 2")) << s.host;
+  EXPECT_TRUE(imprimio(s.host, 1, "death: player 2")) << s.host;
+  EXPECT_TRUE(imprimio(s.host, 1, "status: player 2 health=100 pos=.* state=alive pitch=.*")) << s.host;
+  EXPECT_TRUE(imprimio(s.cliente, 1, "death: player 2")) << s.cliente;
 }
 
 // A client's turn across separate runs: the client drags its view in the map; the host's status
@@ -55,18 +46,10 @@ TEST_F(ProcesosJugador, AClientsTurnReachesTheHost) {
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor rutina transportar 60\nlook 0 -100\nwait 0.5\n"
                                                        "status\nhurt 1 0\nwaitfor disconnected from the server 60\nquit\n");
-  FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
-  ASSERT_NE(h, nullptr);
-  std::string salidaHost, salidaCliente;
-  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7910", salidaHost)) << salidaHost;
-  FILE* c = lanzar("--cheats --ip " + ip + " --exec '" + cliente + "'", "cliente");
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
-  EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
+  const Salidas s = hostYCliente(ip, "--cheats --exec '" + host + "'", "--cheats --exec '" + cliente + "'");
   // Dragged down by 100 pixels at the default 0.2 degrees per pixel; the host shows it the same.
-  EXPECT_TRUE(imprimio(salidaCliente, 1, "status: player 2 .* pitch=20.0 yaw=.*")) << salidaCliente;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "status: player 2 .* pitch=20.0 yaw=.*")) << salidaHost;
-  EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
+  EXPECT_TRUE(imprimio(s.cliente, 1, "status: player 2 .* pitch=20.0 yaw=.*")) << s.cliente;
+  EXPECT_TRUE(imprimio(s.host, 1, "status: player 2 .* pitch=20.0 yaw=.*")) << s.host;
 }
 
 }  // namespace

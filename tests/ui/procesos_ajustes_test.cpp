@@ -73,20 +73,15 @@ TEST_F(ProcesosRostros, AHostAndAClientProcessSeeEachOthersFaces) {
                                                  "waitfor shows rostro 60\nfaces\nwaitfor client disconnected 60\nquit\n");
   const std::string cliente = guion(
       "cliente.txt", "join " + ip + "\nwaitfor shows rostro 60\nwaitfor shows rostro 60\nfaces\nquit\n");
-  FILE* h = lanzar("--ip " + ip + " --exec '" + host + "'", "host");
-  ASSERT_NE(h, nullptr);
-  std::string salidaHost;
-  ASSERT_TRUE(leerHasta(h, "server started on " + ip, salidaHost)) << salidaHost;
-  const std::string salidaCliente = correr("--ip " + ip + " --exec '" + cliente + "'", "cliente");
-  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
+  const Salidas salidas = hostYCliente(ip, "--exec '" + host + "'", "--exec '" + cliente + "'");
+  const std::string& salidaHost = salidas.host;
+  const std::string& salidaCliente = salidas.cliente;
   for (const std::string* s : std::initializer_list<const std::string*>{&salidaHost, &salidaCliente}) {
     EXPECT_TRUE(imprimio(*s, 1, "face: [0-9]+ sprite=rostro1( local)?")) << *s;
     EXPECT_TRUE(imprimio(*s, 1, "face: [0-9]+ sprite=rostro4( local)?")) << *s;
   }
   EXPECT_TRUE(imprimio(salidaHost, 1, "face: [0-9]+ sprite=rostro1 local")) << salidaHost;
   EXPECT_TRUE(imprimio(salidaCliente, 1, "face: [0-9]+ sprite=rostro4 local")) << salidaCliente;
-  for (const std::string* s : std::initializer_list<const std::string*>{&salidaHost, &salidaCliente})
-    EXPECT_FALSE(imprimio(*s, 1, "waitfor .* timed out .*")) << *s;
 }
 
 class ProcesosAnuncios : public ProcesosAjustes {};

@@ -2,7 +2,7 @@
 // A shot lowers the victim's health once on every peer and names the shooter; a claim of more
 // damage than the sender's weapons do is refused; two players at one weapon within the lock: one
 // gets it; a pick-up, a swap and a drop are seen on every peer; nobody takes another's own copies.
-#include "../match/mundo_juego.hpp"
+#include "../match/partida_red.hpp"
 #include "match/AdministradorRed.hpp"
 #include "platform/console/console.hpp"
 #include "platform/input/input.hpp"
@@ -22,46 +22,13 @@ namespace rf {
 namespace {
 
 using prueba::MundoMenu;
-using prueba::Pares;
 
-const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
-
-class ArmasRed : public testing::Test {
+class ArmasRed : public prueba::PartidaRed {
 protected:
-  static AdministradorRed& red(MundoMenu& m) { return *m.world.findObjectOfType<AdministradorRed>(true); }
-  template <class F>
-  bool hasta(F&& cond, int frames = 3000) {
-    return pares.hasta(std::forward<F>(cond), frames);
-  }
-  bool todos(const std::function<bool(MundoMenu&)>& cond) { return pares.todos(cond); }
-
   // Host at `ip` with two clients in the hangar, every player holding its starting weapon.
   void partida(const std::string& ip) {
-    MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
-    for (int i = 0; i < 2; ++i) pares.nuevo(ip, {{"cheats", "1"}});
-    red(host).StartHostGame();
-    ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
-    for (std::size_t i = 1; i < pares.mundos.size(); ++i) red(pares[i]).JoinGame(ip);
-    ASSERT_TRUE(hasta([&] {
-      return todos([](MundoMenu& m) {
-        return m.world.activeSceneName() == "salaEspera" && m.world.findGameObjectsWithTag("jugador").size() == 3;
-      });
-    }));
-    clic(host, kSala + "lista/mapas/hangar");
-    clic(host, kSala + "Button - iniciarPartida");
-    // Every player has walked in from its spawn point and holds its rifle.
-    ASSERT_TRUE(hasta(
-        [&] {
-          return todos([](MundoMenu& m) { return m.count(" equips m4") == 1 && m.count("rutina transportar") == 1; });
-        },
-        6000));
-    for (auto& m : pares.mundos) local(*m).getComponent<VidaJugador>()->tiempoInvencible = 0;
-  }
-  static void clic(MundoMenu& m, const std::string& ruta) {
-    GameObject* go = m.at(ruta);
-    ASSERT_NE(go, nullptr) << ruta;
-    std::string why;
-    ASSERT_TRUE(m.world.service<UiService>().click(*go, why)) << ruta << ": " << why;
+    tresEnMapa(ip, "hangar");
+    ASSERT_TRUE(hasta([&] { return todos([](MundoMenu& m) { return m.count(" equips m4") == 1; }); }, 6000));
   }
   static ControladorArmas& local(MundoMenu& m) { return *red(m).jugador->getComponent<ControladorArmas>(); }
   // Peer `m`'s copy of the player with network id `id`.
@@ -86,12 +53,6 @@ protected:
     pares.correr(1);
   }
 
-  void TearDown() override {
-    if (!HasFailure()) return;
-    for (auto& m : pares.mundos)
-      for (auto& l : m->log->lines) std::printf("%s\n", l.c_str());
-  }
-
   // Peer 1 fires a bazuka missile; every peer's copy flies and goes back to its pool, which holds
   // as many as before. Where each peer's explosion effect stands.
   std::vector<Vec3> misilDeIdaYVuelta(const Vec3& desde, const Vec3& hacia, int frames);
@@ -103,7 +64,6 @@ protected:
     pares.correr(30);
   }
 
-  Pares pares;
 };
 
 TEST_F(ArmasRed, AShotLowersTheVictimsHealthOnceOnEveryPeerAndNamesTheShooter) {
@@ -343,9 +303,7 @@ TEST_F(ArmasRed, OneShotsBulletAndImpactReachEveryPeerOnce) {
   EXPECT_TRUE(todos([](MundoMenu& m) { return activos<ObjetoLanzado>(m, "misilBazuka").empty(); }));
 }
 
-// Disabled: once a missile has touched the map, tearing the world down crashes in the physics
-// engine (a contact manifold outlives a body); the game ends the same way when it quits.
-TEST_F(ArmasRed, DISABLED_AMissileFliesEndsAtTheWallAndGoesBackToItsPoolOnce) {
+TEST_F(ArmasRed, AMissileFliesEndsAtTheWallAndGoesBackToItsPoolOnce) {
   partida("127.0.0.192");
   ejecutar(pares[1], "teleport 0 1 -30");
   pares.correr(30);

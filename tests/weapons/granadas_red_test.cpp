@@ -2,7 +2,7 @@
 // A throw is seen on every peer and explodes once on each, and the victim, hurt only by its own
 // peer's explosion, loses health once; a dead player's grenade is picked up by another, the
 // counts change on both and the grenade leaves every peer's ground.
-#include "../match/mundo_juego.hpp"
+#include "../match/partida_red.hpp"
 #include "match/AdministradorRed.hpp"
 #include "platform/console/console.hpp"
 #include "platform/ui/text.hpp"
@@ -16,43 +16,12 @@ namespace rf {
 namespace {
 
 using prueba::MundoMenu;
-using prueba::Pares;
 
-const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
-
-class GranadasRed : public testing::Test {
+class GranadasRed : public prueba::PartidaRed {
 protected:
-  static AdministradorRed& red(MundoMenu& m) { return *m.world.findObjectOfType<AdministradorRed>(true); }
-  template <class F>
-  bool hasta(F&& cond, int frames = 3000) {
-    return pares.hasta(std::forward<F>(cond), frames);
-  }
-  bool todos(const std::function<bool(MundoMenu&)>& cond) { return pares.todos(cond); }
-
   void partida(const std::string& ip) {
-    MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
-    for (int i = 0; i < 2; ++i) pares.nuevo(ip, {{"cheats", "1"}});
-    red(host).StartHostGame();
-    ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
-    for (std::size_t i = 1; i < pares.mundos.size(); ++i) red(pares[i]).JoinGame(ip);
-    ASSERT_TRUE(hasta([&] {
-      return todos([](MundoMenu& m) {
-        return m.world.activeSceneName() == "salaEspera" && m.world.findGameObjectsWithTag("jugador").size() == 3;
-      });
-    }));
-    clic(host, kSala + "lista/mapas/hangar");
-    clic(host, kSala + "Button - iniciarPartida");
-    ASSERT_TRUE(hasta([&] { return todos([](MundoMenu& m) { return m.count("rutina transportar") == 1; }); }, 6000));
-    for (auto& m : pares.mundos) {
-      local(*m).getComponent<VidaJugador>()->tiempoInvencible = 0;
-      local(*m)._granadasEquipadasPrimaria(1);
-    }
-  }
-  static void clic(MundoMenu& m, const std::string& ruta) {
-    GameObject* go = m.at(ruta);
-    ASSERT_NE(go, nullptr) << ruta;
-    std::string why;
-    ASSERT_TRUE(m.world.service<UiService>().click(*go, why)) << ruta << ": " << why;
+    tresEnMapa(ip, "hangar");
+    for (auto& m : pares.mundos) local(*m)._granadasEquipadasPrimaria(1);
   }
   static ControladorGranadas& local(MundoMenu& m) { return *red(m).jugador->getComponent<ControladorGranadas>(); }
   static GameObject& copia(MundoMenu& m, std::uint32_t id) {
@@ -71,13 +40,6 @@ protected:
     return n;
   }
 
-  void TearDown() override {
-    if (!HasFailure()) return;
-    for (auto& m : pares.mundos)
-      for (auto& l : m->log->lines) std::printf("%s\n", l.c_str());
-  }
-
-  Pares pares;
 };
 
 TEST_F(GranadasRed, AThrowExplodesOnceOnEveryPeerAndTheVictimLosesHealthOnce) {

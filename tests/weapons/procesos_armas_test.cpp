@@ -1,47 +1,68 @@
-// Shooting across separate runs of the program: the host's player stands still holding a rifle
-// it took; a client turns to it and holds fire with its starting rifle until it dies. Both sides
-// see the death, and the host drops what it carried.
+// Shooting across separate runs of the program. A client holds fire at the host's player with its
+// starting rifle until it dies: both sides see the death, and the host drops what it carried. A
+// client fires once: both programs show that shot's muzzle relay, bullet and impact once each.
 #include "../match/programa.hpp"
 
 #include <string>
 
 namespace {
 
-class ProcesosArmas : public rf::prueba::Programa {};
+class ProcesosArmas : public rf::prueba::Programa {
+protected:
+  static constexpr const char* kSala = "Canvas - MasterCanvas/View - salaEspera";
+  // The host's script up to its player standing at (0, 1, -20) with a rifle it took from the
+  // ground: that pick-up, seen by the client in the map, says where it stands.
+  static std::string hostEnElMapa() {
+    return std::string("host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick ") + kSala +
+           "/lista/mapas/hangar\nclick " + kSala +
+           "/Button - iniciarPartida\nwaitfor rutina transportar 60\nteleport 0 1 -20\nwait 1\ngive ak47\n";
+  }
+  // The client's script up to its view turned to the host's player from 10 units away. Its own
+  // rifle comes at most a few seconds after it reached the map.
+  static std::string clienteApuntando(const std::string& ip) {
+    return "join " + ip +
+           "\nwaitfor popup: conectado 60\nhurt 1 0\nwaitfor player 1 holds ak47 60\nwait 8\n"
+           "teleport 0 1 -30\nwait 1\naim 1\n";
+  }
+};
 
 TEST_F(ProcesosArmas, AClientShootsTheHostsPlayerToDeathWithTheStartingRifle) {
   const std::string ip = "127.0.0.181";
-  const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
-  // Each program runs as fast as it can, and either may reach the map first: the host moves once
-  // it has walked in, then takes a rifle from the ground; that pick-up, seen by the client in the
-  // map, says that the host stands where it will be shot. The host stays until the client, having
-  // seen the death, has left.
-  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick " + sala +
-                                                 "/lista/mapas/hangar\nclick " + sala +
-                                                 "/Button - iniciarPartida\nwaitfor rutina transportar 60\n"
-                                                 "teleport 0 1 -20\nwait 1\ngive ak47\nwaitfor death: player 1 60\n"
-                                                 "weapons\nwaitfor client disconnected: connection 1 60\nquit\n");
-  // The client's own rifle comes at most a few seconds after it reached the map.
-  const std::string cliente = guion("cliente.txt", "join " + ip +
-                                                       "\nwaitfor popup: conectado 60\nhurt 1 0\n"
-                                                       "waitfor player 1 holds ak47 60\nwait 8\nteleport 0 1 -30\n"
-                                                       "wait 1\naim 1\nweapons\npress Disparar\n"
-                                                       "waitfor death: player 1 60\nrelease Disparar\nweapons\nquit\n");
-  FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
-  ASSERT_NE(h, nullptr);
-  std::string salidaHost, salidaCliente;
-  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7958", salidaHost)) << salidaHost;
-  FILE* c = lanzar("--cheats --ip " + ip + " --exec '" + cliente + "'", "cliente");
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
-  EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "death: player 1")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaCliente, 1, "death: player 1")) << salidaCliente;
-  EXPECT_TRUE(imprimio(salidaHost, 1, "weapons: hand=none other=none")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaCliente, 1, "weapons: hand=m4 id=1200 mag=[0-9]+/30 reserve=120 other=none"))
-      << salidaCliente;
-  EXPECT_FALSE(imprimio(salidaHost, 1, "waitfor .* timed out .*")) << salidaHost;
-  EXPECT_FALSE(imprimio(salidaCliente, 1, "waitfor .* timed out .*")) << salidaCliente;
+  // Either program may reach the map first. The host stays until the client, having seen the
+  // death, has left.
+  const std::string host = guion("host.txt", hostEnElMapa() + "waitfor death: player 1 60\n"
+                                                              "weapons\nwaitfor client disconnected: connection 1 60\nquit\n");
+  const std::string cliente = guion("cliente.txt", clienteApuntando(ip) + "weapons\npress Disparar\n"
+                                                                          "waitfor death: player 1 60\nrelease Disparar\nweapons\nquit\n");
+  const Salidas s = hostYCliente(ip, "--cheats --exec '" + host + "'", "--cheats --exec '" + cliente + "'");
+  EXPECT_TRUE(imprimio(s.host, 1, "death: player 1")) << s.host;
+  EXPECT_TRUE(imprimio(s.cliente, 1, "death: player 1")) << s.cliente;
+  EXPECT_TRUE(imprimio(s.host, 1, "weapons: hand=none other=none")) << s.host;
+  EXPECT_TRUE(imprimio(s.cliente, 1, "weapons: hand=m4 id=1200 mag=[0-9]+/30 reserve=120 other=none")) << s.cliente;
+}
+
+TEST_F(ProcesosArmas, OneShotIsRelayedOnceToBothPrograms) {
+  const std::string ip = "127.0.0.221";
+  // Held fire starts the frame after the press and the rifle fires every 0.11 s: a hold of
+  // 0.05 s is one shot. After it the client asks for a pistol: commands keep their order, so when the host
+  // hands it out it has relayed the shot, and when the client equips it it has the relays back.
+  // The host stays until the client has left.
+  const std::string host = guion("host.txt", hostEnElMapa() + "waitfor give: pistola 60\nshots\n"
+                                                              "waitfor client disconnected: connection 1 60\nquit\n");
+  const std::string cliente = guion("cliente.txt", clienteApuntando(ip) + "press Disparar\nwait 0.05\nrelease Disparar\ngive pistola\n"
+                                                                          "waitfor player 2 equips pistola 60\nshots\nquit\n");
+  const Salidas s = hostYCliente(ip, "--cheats --exec '" + host + "'", "--cheats --exec '" + cliente + "'");
+  // The shooter made its own bullet; the host made one from the relay. The shot hit the host's
+  // player: blood on the shooter's screen, 10 units ahead of it; on the host's own body, blood if
+  // its view holds the spot, else only the sound.
+  EXPECT_TRUE(imprimio(s.cliente, 1, "shots: player=2 muzzle=1 bullets=1 missiles=0 impacts=1 last-impact=sangre"))
+      << s.cliente;
+  EXPECT_TRUE(imprimio(s.host, 1, "shots: player=2 muzzle=1 bullets=1 missiles=0 impacts=1 last-impact=(sangre|soloSonido)")) << s.host;
+  for (const std::string* salida : {&s.host, &s.cliente}) {
+    EXPECT_TRUE(imprimio(*salida, 1, "shots: player=1 muzzle=0 bullets=0 missiles=0 impacts=0 last-impact=none"))
+        << *salida;
+    EXPECT_EQ(veces(*salida, "shots: player="), 2) << *salida;
+  }
 }
 
 }  // namespace

@@ -8,12 +8,6 @@ namespace {
 
 class ProcesosGranadas : public rf::prueba::Programa {};
 
-int veces(const std::string& salida, const std::string& texto) {
-  int n = 0;
-  for (std::size_t i = salida.find(texto); i != std::string::npos; i = salida.find(texto, i + 1)) ++n;
-  return n;
-}
-
 TEST_F(ProcesosGranadas, AClientsThrowExplodesOnceInBothPrograms) {
   const std::string ip = "127.0.0.174";
   const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
@@ -26,21 +20,13 @@ TEST_F(ProcesosGranadas, AClientsThrowExplodesOnceInBothPrograms) {
                                                        "waitfor player 2 equips m4 60\nteleport 0 1 -14\nwait 1\n"
                                                        "aim 1\ngrenade throw\nwaitfor explosion: by 2 60\ngrenades\n"
                                                        "waitfor disconnected from the server 60\nquit\n");
-  FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
-  ASSERT_NE(h, nullptr);
-  std::string salidaHost, salidaCliente;
-  ASSERT_TRUE(leerHasta(h, "server started on " + ip + ":7951", salidaHost)) << salidaHost;
-  FILE* c = lanzar("--cheats --ip " + ip + " --exec '" + cliente + "'", "cliente");
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
-  EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
-  for (const std::string* salida : {&salidaHost, &salidaCliente}) {
+  const Salidas s = hostYCliente(ip, "--cheats --exec '" + host + "'", "--cheats --exec '" + cliente + "'");
+  for (const std::string* salida : {&s.host, &s.cliente}) {
     EXPECT_EQ(veces(*salida, "grenade: player 2 throws granadaLanzar"), 1) << *salida;
     EXPECT_EQ(veces(*salida, "explosion: by 2 at"), 1) << *salida;
-    EXPECT_FALSE(imprimio(*salida, 1, "waitfor .* timed out .*")) << *salida;
   }
-  EXPECT_TRUE(imprimio(salidaHost, 1, "grenades: player=1 kind=primary counts=1/1 .*")) << salidaHost;
-  EXPECT_TRUE(imprimio(salidaCliente, 1, "grenades: player=2 kind=primary counts=0/1 .*")) << salidaCliente;
+  EXPECT_TRUE(imprimio(s.host, 1, "grenades: player=1 kind=primary counts=1/1 .*")) << s.host;
+  EXPECT_TRUE(imprimio(s.cliente, 1, "grenades: player=2 kind=primary counts=0/1 .*")) << s.cliente;
 }
 
 }  // namespace

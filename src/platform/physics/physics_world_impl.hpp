@@ -83,6 +83,34 @@ inline Body* bodyOf(const btCollisionObject* o) {
   return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
 }
 
+// Bullet's dynamics world, but a body leaving it also takes its swept contacts along. Bullet
+// keeps the contacts it predicts for fast (CCD) bodies in its own list until the next step
+// starts and leaves them there when a body is removed: the dispatcher would then hand out a
+// manifold naming a freed body, and the next step would release it a second time.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void removeRigidBody(btRigidBody* body) override {
+    dropPredictedContacts(body);
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+  }
+  void removeCollisionObject(btCollisionObject* o) override {
+    dropPredictedContacts(o);
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+  }
+
+private:
+  void dropPredictedContacts(const btCollisionObject* o) {
+    for (int i = m_predictiveManifolds.size() - 1; i >= 0; --i) {
+      btPersistentManifold* m = m_predictiveManifolds[i];
+      if (m->getBody0() != o && m->getBody1() != o) continue;
+      m_dispatcher1->releaseManifold(m);
+      m_predictiveManifolds.removeAtIndex(i);
+    }
+  }
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
@@ -118,7 +146,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
 
   std::array<LayerMask, kLayerCount> matrix;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rf {
 
@@ -88,11 +89,13 @@ void ParticleSystem::simulate(float dt) {
   Vec3 gravity = Vec3(0, -9.81f * gravityModifier, 0);
   if (!worldSpace) gravity = math::inverse(transform().rotation()) * gravity;
   for (Particle& p : particles_) {
+    if (std::exchange(p.fresh, false)) continue;
     p.age += dt;
     p.velocity += gravity * dt;
     p.position += p.velocity * dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  const std::size_t aged = particles_.size();
 
   if (emitting_) {
     cycleTime_ += dt;
@@ -110,6 +113,8 @@ void ParticleSystem::simulate(float dt) {
     const int n = int(owed_);
     owed_ -= float(n);
     emit(n);
+    // Emitted by the step itself: they start their life now, as before.
+    for (std::size_t i = aged; i < particles_.size(); ++i) particles_[i].fresh = false;
   }
   if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
 }

@@ -56,6 +56,9 @@ public:
     Vec3 velocity;
     float age = 0, lifetime = 1;
     float size = 0.3f;
+    // Emitted since the last step (a burst from play() or emit()): drawn once at its start before
+    // it ages, so a flash shorter than a slow frame is still seen.
+    bool fresh = true;
   };
   const std::vector<Particle>& particles() const { return particles_; }
   // The particle's world position, size and colour now.

@@ -228,6 +228,38 @@ TEST(Contacts, BouncingBodyCollidesAgainAfterLeavingTheFloor) {
   EXPECT_GE(seen.size(), 3u) << "every bounce is a new contact";
 }
 
+// A fast small body (swept against tunnelling) destroyed in the step it touches the wall, the
+// way a missile goes back to its pool from its collision; then the wall goes and the world
+// ends. The swept contacts of that step used to keep naming the freed body.
+TEST(Contacts, AFastBodyDestroyedWhileTouchingLeavesNothingBehind) {
+  for (const bool stepBetween : {false, true}) {
+    SCOPED_TRACE(stepBetween ? "a step before the wall goes" : "the wall goes at once");
+    PhysicsScene s;
+    // A missile's body: a small sphere that does not turn, at 24 m/s toward the wall's face at
+    // x = 4.5, ending on the step it touches.
+    const BodyId missile = s.world.createBody({.type = BodyType::Dynamic,
+                                               .position = {3, 2, 0},
+                                               .shapes = {ShapeDesc::sphere(0.2f)},
+                                               .useGravity = false,
+                                               .freezeRotation = true});
+    s.world.setLinearVelocity(missile, {24, 0, 0});
+    std::string seen;
+    for (int i = 0; i < 20 && seen.empty(); ++i) {
+      s.world.step(PhysicsScene::kDt);
+      seen = letters(s.world, missile);
+    }
+    ASSERT_EQ(seen, "C") << "it hit the wall";
+    s.world.destroyBody(missile);
+    if (stepBetween) s.world.step(PhysicsScene::kDt);
+    s.world.destroyBody(s.wall);
+    s.world.step(PhysicsScene::kDt);
+    EXPECT_TRUE(s.world.contactEvents().empty());
+    const BodyId ball = s.dynamicSphere({4.5f, 2, 0}, 0.2f);
+    s.run(1);
+    EXPECT_NEAR(s.world.position(ball).y, 0.2f, 0.05f) << "the world still simulates";
+  }
+}
+
 TEST(Contacts, StaticSolidInsideStaticTriggerIsSilent) {
   PhysicsScene s;
   s.staticBox({0, 1, 10}, {0.2f, 0.2f, 0.2f});

@@ -324,6 +324,33 @@ TEST_F(RenderModelTest, ParticlesPlayStopAndEndOnTheirOwnClock) {
   EXPECT_EQ(p->particleCount(), 3) << "paused game time, frozen particles";
 }
 
+// A muzzle flash lives less than a slow frame: it is still drawn in the frame it was fired, and
+// gone in the next.
+TEST_F(RenderModelTest, ABurstShorterThanAFrameIsDrawnOnce) {
+  auto t = world();
+  auto* p = t->world.createGameObject("destello")->addComponent<ParticleSystem>();
+  p->stop(true);
+  p->looping = false;
+  p->duration = 0.05f;
+  p->startLifetime = 0.05f;
+  p->emissionRate = 0;
+  p->burstCount = 3;
+  auto dibujadas = [&] {
+    render::Frame f;
+    t->world.service<RenderSystem>().buildFrame(f);
+    return f.particles.size();
+  };
+  for (const float frame : {1.0f / 60, 0.1f}) {
+    SCOPED_TRACE(frame);
+    p->play();
+    t->world.step(frame);
+    EXPECT_EQ(dibujadas(), 3u);
+    t->world.step(0.1f);
+    EXPECT_EQ(dibujadas(), 0u);
+    EXPECT_FALSE(p->isPlaying());
+  }
+}
+
 TEST_F(RenderModelTest, ParticlesLeaveTheGameRandomSequenceAlone) {
   auto plain = world();
   auto withSmoke = world();
