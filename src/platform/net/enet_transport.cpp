@@ -473,6 +473,12 @@ std::size_t EnetTransport::peerCount() const { return impl_->peers.size(); }
 
 int EnetTransport::waitHandle() const { return impl_->host ? static_cast<int>(impl_->host->socket) : -1; }
 
+DatagramTotals EnetTransport::datagrams() const {
+  const ENetHost* h = impl_->host;
+  if (!h) return {};
+  return {h->totalSentPackets, h->totalReceivedPackets, h->totalSentData, h->totalReceivedData};
+}
+
 void EnetTransport::setSilenceGrace(ConnectionId id, bool on) {
   auto it = impl_->peers.find(id);
   if (it == impl_->peers.end()) return;

@@ -74,6 +74,7 @@ public:
   net::Endpoint localEndpoint() const;
   // Traffic of the running session (zeros when offline).
   net::Session::Stats stats() const { return session_ ? session_->stats() : net::Session::Stats{}; }
+  net::DatagramTotals datagrams() const { return transport_ ? transport_->datagrams() : net::DatagramTotals{}; }
 
   // Server: give the object a network id and create it on every ready client. `owner` is a
   // connection (kHostConnection for the host's client) or NetworkIdentity::kNoOwner.
