@@ -14,7 +14,13 @@ namespace {
 // A move below the wire's millimetre grid, or a turn below about a hundredth of a degree,
 // isn't worth a packet.
 bool samePosition(const Vec3& a, const Vec3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(0.0005f))); }
-bool sameRotation(const Quat& qa, const Quat& qb) { return std::abs(glm::dot(qa, qb)) > 0.99999999f; }
+// Compared by component (q and -q are one rotation): a threshold on their dot product would sit
+// closer to 1 than a float can tell.
+bool sameRotation(const Quat& qa, const Quat& qb) {
+  const glm::vec4 a(qa.x, qa.y, qa.z, qa.w), b(qb.x, qb.y, qb.z, qb.w);
+  return glm::all(glm::lessThan(glm::abs(a - b), glm::vec4(1e-4f))) ||
+         glm::all(glm::lessThan(glm::abs(a + b), glm::vec4(1e-4f)));
+}
 // Sends fall on the system's send ticks, which land on frames: one that comes a little early
 // after a late one must not skip a whole interval.
 constexpr double kTickSlack = NetworkSystem::kSendInterval / 2;
