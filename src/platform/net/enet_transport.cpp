@@ -58,6 +58,37 @@ struct Datagram {
   std::vector<std::uint8_t> bytes;
 };
 
+// Whether a datagram carries ENet's close. ENet drops whatever it has received from a peer and
+// not yet handed up when the close comes, and a peer that closes right after its last messages
+// sends both at once; so a close is held back until the next poll, after those messages.
+bool carriesClose(const std::uint8_t* data, std::size_t length) {
+  if (length < 2) return false;
+  const std::uint16_t peerId = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
+  if (peerId & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;  // no compressor here
+  std::size_t at = (peerId & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : 2;
+  while (at + sizeof(ENetProtocolCommandHeader) <= length) {
+    const std::uint8_t number = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+    if (number >= ENET_PROTOCOL_COMMAND_COUNT) return false;
+    const std::size_t size = enet_protocol_command_size(number);
+    if (size == 0 || at + size > length) return false;
+    if (number == ENET_PROTOCOL_COMMAND_DISCONNECT) return true;
+    std::size_t lengthAt = 0;  // where a command's payload length sits, for those that carry one
+    switch (number) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: lengthAt = offsetof(ENetProtocolSendReliable, dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE: lengthAt = offsetof(ENetProtocolSendUnreliable, dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED: lengthAt = offsetof(ENetProtocolSendUnsequenced, dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: lengthAt = offsetof(ENetProtocolSendFragment, dataLength); break;
+      default: break;
+    }
+    const std::size_t payload = lengthAt ? static_cast<std::size_t>(data[at + lengthAt] << 8 | data[at + lengthAt + 1]) : 0;
+    at += size + payload;
+  }
+  return false;
+}
+// Closes held back at once, at most: beyond that a flood of them is read as it comes.
+constexpr std::size_t kHeldCloses = 64;
+
 }  // namespace
 
 struct EnetTransport::Impl {
@@ -135,13 +166,10 @@ struct EnetTransport::Impl {
   void applyFaults() {
     if (!host) return;
     for (auto& [id, peer] : peers) tunePeer(peer, graced.count(id) > 0);
-    if (!sim.active()) {
-      // What was held back still arrives, late, rather than vanishing with the setting.
-      host->intercept = delayed.empty() ? nullptr : &Impl::intercept;
-      return;
-    }
-    if (wakeSocket < 0 && !openWakeSocket()) return;
+    // Always in place: it holds closes back (see carriesClose), and what the simulator held
+    // back still arrives, late, rather than vanishing with the setting.
     host->intercept = &Impl::intercept;
+    if (sim.active() && wakeSocket < 0) openWakeSocket();
   }
 
   bool openWakeSocket() {
@@ -170,7 +198,15 @@ struct EnetTransport::Impl {
     const bool wake = h->receivedAddress.host == self.wakeFrom.sin_addr.s_addr &&
                       h->receivedAddress.port == ntohs(self.wakeFrom.sin_port);
     if (!wake) {
-      if (!self.sim.active()) return 0;
+      if (!self.sim.active()) {
+        if (self.delayed.size() >= kHeldCloses || !carriesClose(h->receivedData, h->receivedDataLength) ||
+            (self.wakeSocket < 0 && !self.openWakeSocket()))
+          return 0;
+        self.delayed.push(steadyMs(), Datagram{h->receivedAddress, std::vector<std::uint8_t>(
+                                                   h->receivedData, h->receivedData + h->receivedDataLength)});
+        return 1;
+      }
+      if (self.wakeSocket < 0) return 0;  // nothing could bring a held datagram back
       Datagram d{h->receivedAddress,
                  std::vector<std::uint8_t>(h->receivedData, h->receivedData + h->receivedDataLength)};
       const Fate fate = self.sim.decide(steadyMs());
