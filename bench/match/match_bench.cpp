@@ -1,9 +1,9 @@
 // A whole match on "BattleRoyale": a headless host and its clients as worlds of this process over
 // ENet on loopback, every player running in circles. For N players (the host's own and N - 1
 // clients) it reports the host world's game seconds per CPU second at 60 Hz as fast as it goes,
-// its frame split by step, its heap calls per frame, the process's peak memory, and the host
-// world's share of one core when the same match runs in real time. Each figure is the median of
-// --repeat runs.
+// its frame split by step, its heap calls per frame, the process's peak memory, and, when the
+// same match runs in real time, the host world's share of one core and what one client's socket
+// receives per second. Each figure is the median of --repeat runs.
 //
 //   bench_match --players N [--frames F] [--realtime-seconds S] [--repeat R]
 #include "../juego_bench.hpp"
