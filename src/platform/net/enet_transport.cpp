@@ -28,6 +28,10 @@ namespace {
 // The message layer has its own, smaller limit and closes the connection over it.
 constexpr std::size_t kEnetMaxPacketBytes = 1u << 20;
 constexpr std::uint32_t kPingIntervalMs = 250;
+// Between two flushes no keep-alive goes out on its own: it waits for the next flush and rides
+// in that datagram. A transport nobody flushes for this long pings from its polls again.
+constexpr std::uint32_t kPingsWaitForFlushMs = 2 * kPingIntervalMs;
+constexpr enet_uint32 kNoPing = 0x7fffffff;
 constexpr int kListenReceiveBuffer = 4 << 20;
 // One service call reads a bounded batch; a poll goes on while more is waiting, up to this long,
 // so that a flood is read (and dropped) as fast as it comes.
@@ -99,6 +103,7 @@ struct EnetTransport::Impl {
   std::set<ConnectionId> graced;      // loading a scene: the long silence limit applies
   std::vector<ConnectionId> localCloses;
   ConnectionId nextId = 1;
+  std::uint64_t lastFlushMs = 0;
   // Incoming connections still in ENet's own handshake, by slot: the connect id and when it was
   // first seen.
   std::map<std::size_t, std::pair<enet_uint32, std::uint64_t>> halfOpen;
@@ -349,6 +354,10 @@ struct EnetTransport::Impl {
     }
   }
 
+  void pingsFromPoll(bool on) {
+    for (auto& [id, peer] : peers) peer->pingInterval = on ? kPingIntervalMs : kNoPing;
+  }
+
   ConnectionId idOf(ENetPeer* peer) const {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
   }
@@ -452,6 +461,7 @@ void EnetTransport::poll(TransportHandler& handler) {
   // Every slot, not only known connections: a handshake in progress suffers the same backoff.
   for (std::size_t i = 0; i < impl_->host->peerCount; ++i) impl_->capRetries(&impl_->host->peers[i]);
   impl_->policeHalfOpen();
+  impl_->pingsFromPoll(steadyMs() - impl_->lastFlushMs > kPingsWaitForFlushMs);
   ENetEvent ev;
   int result = 0;
   // A negative result means a socket error or a full receive burst; either way try next frame.
@@ -469,7 +479,10 @@ void EnetTransport::poll(TransportHandler& handler) {
 }
 
 void EnetTransport::flush() {
-  if (impl_->host) enet_host_flush(impl_->host);
+  if (!impl_->host) return;
+  impl_->pingsFromPoll(true);
+  enet_host_flush(impl_->host);
+  impl_->lastFlushMs = steadyMs();
 }
 
 void EnetTransport::close(std::uint32_t code) {
