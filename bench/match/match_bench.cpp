@@ -1,9 +1,9 @@
 // A whole match on "BattleRoyale": a headless host and its clients as worlds of this process over
 // ENet on loopback, every player running in circles. For N players (the host's own and N - 1
 // clients) it reports the host world's game seconds per CPU second at 60 Hz as fast as it goes,
-// its frame split by step, its heap calls per frame, the process's peak memory, and the host
-// world's share of one core when the same match runs in real time. Each figure is the median of
-// --repeat runs.
+// its frame split by step, its heap calls per frame, the process's peak memory, and, when the
+// same match runs in real time, the host world's share of one core and what one client's socket
+// receives per second. Each figure is the median of --repeat runs.
 //
 //   bench_match --players N [--frames F] [--realtime-seconds S] [--repeat R]
 #include "../juego_bench.hpp"
@@ -168,7 +168,17 @@ struct Figures {
   double stepMicros[rf::FrameProfile::kSteps] = {};
   double frameMicros = 0;
   double realtimeCpuPercent = 0;  // host world, of one core
+  // Real-time run, the mean over clients: what one client's socket received per second,
+  // bytes at the IP level (each datagram's 28 bytes of IP and UDP header added).
+  double clientDatagramsPerSecond = 0, clientIpBytesPerSecond = 0;
 };
+
+// The datagrams every client has received so far.
+std::vector<rf::net::DatagramTotals> recibidos(Partida& p) {
+  std::vector<rf::net::DatagramTotals> out;
+  for (std::size_t k = 1; k < p.mundos.size(); ++k) out.push_back(p.mundos[k]->service<rf::NetworkSystem>().datagrams());
+  return out;
+}
 
 Figures medir(int jugadores, int frames, double realtimeSeconds) {
   Figures f;
@@ -212,6 +222,7 @@ Figures medir(int jugadores, int frames, double realtimeSeconds) {
     const auto start = Clock::now();
     auto next = start;
     double hostCpu = 0;
+    const auto antes = recibidos(p);
     while (Clock::now() - start < std::chrono::duration<double>(realtimeSeconds)) {
       dirigir(p, t += kDt);
       for (std::size_t k = 1; k < p.mundos.size(); ++k) p.mundos[k]->step(kDt);
@@ -221,7 +232,15 @@ Figures medir(int jugadores, int frames, double realtimeSeconds) {
       next += std::chrono::microseconds(16667);
       std::this_thread::sleep_until(next);
     }
-    f.realtimeCpuPercent = hostCpu / std::chrono::duration<double>(Clock::now() - start).count() * 100;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    f.realtimeCpuPercent = hostCpu / elapsed * 100;
+    const auto despues = recibidos(p);
+    for (std::size_t k = 0; k < despues.size(); ++k) {
+      const double n = static_cast<double>(despues[k].received - antes[k].received);
+      f.clientDatagramsPerSecond += n / elapsed / static_cast<double>(despues.size());
+      f.clientIpBytesPerSecond += (static_cast<double>(despues[k].bytesReceived - antes[k].bytesReceived) + 28 * n) /
+                                  elapsed / static_cast<double>(despues.size());
+    }
   }
   return f;
 }
@@ -272,5 +291,11 @@ int main(int argc, char** argv) {
   if (realtime > 0)
     std::printf("%s/realtime_cpu,%.3f,%% of a core\n", name.c_str(),
                 med([](const Figures& f) { return f.realtimeCpuPercent; }));
+  if (realtime > 0 && jugadores > 1) {
+    std::printf("%s/client_received_datagrams,%.1f,per s\n", name.c_str(),
+                med([](const Figures& f) { return f.clientDatagramsPerSecond; }));
+    std::printf("%s/client_received_ip_bytes,%.0f,B/s\n", name.c_str(),
+                med([](const Figures& f) { return f.clientIpBytesPerSecond; }));
+  }
   return 0;
 }

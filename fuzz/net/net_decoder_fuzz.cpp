@@ -1,6 +1,7 @@
 // Feeds arbitrary packets to a server's message layer, as if a connected client had sent them,
 // before or after the handshake; every value decoder of the wire format gets its turn.
 #include "platform/net/memory_transport.hpp"
+#include "platform/net/pose_wire.hpp"
 #include "platform/net/session.hpp"
 
 #include <cstddef>
@@ -17,7 +18,11 @@ struct Decoders : SessionEvents {
     // Each allowed type reads a different mix of values, as the real messages do.
     switch (type % 4) {
       case 0: r.varU32(); r.string(); r.boolean(); break;
-      case 1: r.vec3Quantised(); r.quat(); r.f32(); break;
+      case 1: {
+        PoseEntry e;
+        while (!r.atEnd() && readPose(r, e)) {}
+        break;
+      }
       case 2: r.varI32(); r.vec3(); r.u16(); r.u32(); break;
       default: {
         const std::uint32_t n = r.varU32();

@@ -28,6 +28,10 @@ namespace {
 // The message layer has its own, smaller limit and closes the connection over it.
 constexpr std::size_t kEnetMaxPacketBytes = 1u << 20;
 constexpr std::uint32_t kPingIntervalMs = 250;
+// Between two flushes no keep-alive goes out on its own: it waits for the next flush and rides
+// in that datagram. A transport nobody flushes for this long pings from its polls again.
+constexpr std::uint32_t kPingsWaitForFlushMs = 2 * kPingIntervalMs;
+constexpr enet_uint32 kNoPing = 0x7fffffff;
 constexpr int kListenReceiveBuffer = 4 << 20;
 // One service call reads a bounded batch; a poll goes on while more is waiting, up to this long,
 // so that a flood is read (and dropped) as fast as it comes.
@@ -58,6 +62,37 @@ struct Datagram {
   std::vector<std::uint8_t> bytes;
 };
 
+// Whether a datagram carries ENet's close. ENet drops whatever it has received from a peer and
+// not yet handed up when the close comes, and a peer that closes right after its last messages
+// sends both at once; so a close is held back until the next poll, after those messages.
+bool carriesClose(const std::uint8_t* data, std::size_t length) {
+  if (length < 2) return false;
+  const std::uint16_t peerId = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
+  if (peerId & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;  // no compressor here
+  std::size_t at = (peerId & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : 2;
+  while (at + sizeof(ENetProtocolCommandHeader) <= length) {
+    const std::uint8_t number = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+    if (number >= ENET_PROTOCOL_COMMAND_COUNT) return false;
+    const std::size_t size = enet_protocol_command_size(number);
+    if (size == 0 || at + size > length) return false;
+    if (number == ENET_PROTOCOL_COMMAND_DISCONNECT) return true;
+    std::size_t lengthAt = 0;  // where a command's payload length sits, for those that carry one
+    switch (number) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: lengthAt = offsetof(ENetProtocolSendReliable, dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE: lengthAt = offsetof(ENetProtocolSendUnreliable, dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED: lengthAt = offsetof(ENetProtocolSendUnsequenced, dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: lengthAt = offsetof(ENetProtocolSendFragment, dataLength); break;
+      default: break;
+    }
+    const std::size_t payload = lengthAt ? static_cast<std::size_t>(data[at + lengthAt] << 8 | data[at + lengthAt + 1]) : 0;
+    at += size + payload;
+  }
+  return false;
+}
+// Closes held back at once, at most: beyond that a flood of them is read as it comes.
+constexpr std::size_t kHeldCloses = 64;
+
 }  // namespace
 
 struct EnetTransport::Impl {
@@ -68,6 +103,7 @@ struct EnetTransport::Impl {
   std::set<ConnectionId> graced;      // loading a scene: the long silence limit applies
   std::vector<ConnectionId> localCloses;
   ConnectionId nextId = 1;
+  std::uint64_t lastFlushMs = 0;
   // Incoming connections still in ENet's own handshake, by slot: the connect id and when it was
   // first seen.
   std::map<std::size_t, std::pair<enet_uint32, std::uint64_t>> halfOpen;
@@ -135,13 +171,10 @@ struct EnetTransport::Impl {
   void applyFaults() {
     if (!host) return;
     for (auto& [id, peer] : peers) tunePeer(peer, graced.count(id) > 0);
-    if (!sim.active()) {
-      // What was held back still arrives, late, rather than vanishing with the setting.
-      host->intercept = delayed.empty() ? nullptr : &Impl::intercept;
-      return;
-    }
-    if (wakeSocket < 0 && !openWakeSocket()) return;
+    // Always in place: it holds closes back (see carriesClose), and what the simulator held
+    // back still arrives, late, rather than vanishing with the setting.
     host->intercept = &Impl::intercept;
+    if (sim.active() && wakeSocket < 0) openWakeSocket();
   }
 
   bool openWakeSocket() {
@@ -170,7 +203,15 @@ struct EnetTransport::Impl {
     const bool wake = h->receivedAddress.host == self.wakeFrom.sin_addr.s_addr &&
                       h->receivedAddress.port == ntohs(self.wakeFrom.sin_port);
     if (!wake) {
-      if (!self.sim.active()) return 0;
+      if (!self.sim.active()) {
+        if (self.delayed.size() >= kHeldCloses || !carriesClose(h->receivedData, h->receivedDataLength) ||
+            (self.wakeSocket < 0 && !self.openWakeSocket()))
+          return 0;
+        self.delayed.push(steadyMs(), Datagram{h->receivedAddress, std::vector<std::uint8_t>(
+                                                   h->receivedData, h->receivedData + h->receivedDataLength)});
+        return 1;
+      }
+      if (self.wakeSocket < 0) return 0;  // nothing could bring a held datagram back
       Datagram d{h->receivedAddress,
                  std::vector<std::uint8_t>(h->receivedData, h->receivedData + h->receivedDataLength)};
       const Fate fate = self.sim.decide(steadyMs());
@@ -313,6 +354,10 @@ struct EnetTransport::Impl {
     }
   }
 
+  void pingsFromPoll(bool on) {
+    for (auto& [id, peer] : peers) peer->pingInterval = on ? kPingIntervalMs : kNoPing;
+  }
+
   ConnectionId idOf(ENetPeer* peer) const {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
   }
@@ -416,6 +461,7 @@ void EnetTransport::poll(TransportHandler& handler) {
   // Every slot, not only known connections: a handshake in progress suffers the same backoff.
   for (std::size_t i = 0; i < impl_->host->peerCount; ++i) impl_->capRetries(&impl_->host->peers[i]);
   impl_->policeHalfOpen();
+  impl_->pingsFromPoll(steadyMs() - impl_->lastFlushMs > kPingsWaitForFlushMs);
   ENetEvent ev;
   int result = 0;
   // A negative result means a socket error or a full receive burst; either way try next frame.
@@ -433,7 +479,10 @@ void EnetTransport::poll(TransportHandler& handler) {
 }
 
 void EnetTransport::flush() {
-  if (impl_->host) enet_host_flush(impl_->host);
+  if (!impl_->host) return;
+  impl_->pingsFromPoll(true);
+  enet_host_flush(impl_->host);
+  impl_->lastFlushMs = steadyMs();
 }
 
 void EnetTransport::close(std::uint32_t code) {
@@ -472,6 +521,12 @@ std::vector<ConnectionId> EnetTransport::connections() const {
 std::size_t EnetTransport::peerCount() const { return impl_->peers.size(); }
 
 int EnetTransport::waitHandle() const { return impl_->host ? static_cast<int>(impl_->host->socket) : -1; }
+
+DatagramTotals EnetTransport::datagrams() const {
+  const ENetHost* h = impl_->host;
+  if (!h) return {};
+  return {h->totalSentPackets, h->totalReceivedPackets, h->totalSentData, h->totalReceivedData};
+}
 
 void EnetTransport::setSilenceGrace(ConnectionId id, bool on) {
   auto it = impl_->peers.find(id);

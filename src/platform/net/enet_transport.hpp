@@ -31,6 +31,7 @@ public:
   std::vector<ConnectionId> connections() const override;
   std::size_t peerCount() const override;
   int waitHandle() const override;
+  DatagramTotals datagrams() const override;
   void setSilenceGrace(ConnectionId id, bool on) override;
 
   void setFaults(const FaultSettings& settings) override;

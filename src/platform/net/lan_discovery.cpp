@@ -42,9 +42,11 @@ bool LanDiscovery::validate(const DiscoverySettings& s, bool server, std::string
   return false;
 }
 
-std::string LanDiscovery::datagram() const {
-  return std::string(kPrefix) + "|" + settings_.key + "|" + std::to_string(settings_.version) + "|" +
-         settings_.text;
+void LanDiscovery::use(const DiscoverySettings& settings) {
+  settings_ = settings;
+  // Made once here: polls run every frame and build nothing.
+  header_ = std::string(kPrefix) + "|" + settings.key + "|" + std::to_string(settings.version) + "|";
+  datagram_ = header_ + settings.text;
 }
 
 bool LanDiscovery::startServer(const DiscoverySettings& settings, const std::string& localIpv4,
@@ -70,7 +72,7 @@ bool LanDiscovery::startServer(const DiscoverySettings& settings, const std::str
     return false;
   }
   socket_ = s;
-  settings_ = settings;
+  use(settings);
   target_ = *target;
   mode_ = Mode::Server;
   nextSendAt_ = -1;
@@ -98,7 +100,7 @@ bool LanDiscovery::startClient(const DiscoverySettings& settings, std::string& e
     return false;
   }
   socket_ = s;
-  settings_ = settings;
+  use(settings);
   listenPort_ = ntohs(any.sin_port);
   mode_ = Mode::Client;
   return true;
@@ -121,7 +123,7 @@ void LanDiscovery::poll(double nowSeconds,
   if (mode_ == Mode::Server) {
     if (nextSendAt_ >= 0 && nowSeconds < nextSendAt_) return;
     nextSendAt_ = nowSeconds + settings_.intervalSeconds;
-    const std::string d = datagram();
+    const std::string& d = datagram_;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(settings_.port);
@@ -131,8 +133,7 @@ void LanDiscovery::poll(double nowSeconds,
     return;
   }
   if (mode_ != Mode::Client) return;
-  const std::string expected = std::string(kPrefix) + "|" + settings_.key + "|" +
-                               std::to_string(settings_.version) + "|";
+  const std::string& expected = header_;
   char buf[kMaxDatagram + 1];
   // Bounded so that a flood can't hold the frame.
   for (int i = 0; i < 64 && mode_ == Mode::Client; ++i) {

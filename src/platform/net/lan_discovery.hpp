@@ -55,10 +55,12 @@ public:
 private:
   enum class Mode : std::uint8_t { Idle, Server, Client };
   bool validate(const DiscoverySettings& s, bool server, std::string& error) const;
-  std::string datagram() const;
+  void use(const DiscoverySettings& settings);
 
   Mode mode_ = Mode::Idle;
   DiscoverySettings settings_;
+  std::string header_;    // what every datagram of this game and version starts with
+  std::string datagram_;  // server: what it broadcasts
   int socket_ = -1;
   std::string target_;
   std::uint16_t listenPort_ = 0;

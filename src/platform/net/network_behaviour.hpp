@@ -21,6 +21,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -121,18 +122,20 @@ public:
     static_assert(sizeof...(P) == sizeof...(A), "wrong number of arguments");
     const int index = messageIndex(true, net::NetClassTable::keyOf(method));
     T& self = static_cast<T&>(*this);
+    // Both the wire and the local call read the arguments: neither may move them away.
     dispatchCommand(index, [&](net::ByteWriter& w, const net::NetIdResolver& ids) {
-      return net::encodeArgs<std::decay_t<P>...>(w, ids, std::forward<A>(args)...);
-    }, [&] { (self.*method)(std::forward<A>(args)...); });
+      return net::encodeArgs<std::decay_t<P>...>(w, ids, std::as_const(args)...);
+    }, [&] { (self.*method)(std::as_const(args)...); });
   }
   template <class T, class... P, class... A>
   void clientCall(void (T::*method)(P...), A&&... args) {
     static_assert(sizeof...(P) == sizeof...(A), "wrong number of arguments");
     const int index = messageIndex(false, net::NetClassTable::keyOf(method));
     T& self = static_cast<T&>(*this);
+    // Both the wire and the local call read the arguments: neither may move them away.
     dispatchClientCall(index, [&](net::ByteWriter& w, const net::NetIdResolver& ids) {
-      return net::encodeArgs<std::decay_t<P>...>(w, ids, std::forward<A>(args)...);
-    }, [&] { (self.*method)(std::forward<A>(args)...); });
+      return net::encodeArgs<std::decay_t<P>...>(w, ids, std::as_const(args)...);
+    }, [&] { (self.*method)(std::as_const(args)...); });
   }
   // On the server: stores the value, runs the hook with it at once, and sends it to the
   // clients with the other changes of this frame. Elsewhere it only stores (a local change).

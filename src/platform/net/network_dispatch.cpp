@@ -4,6 +4,7 @@
 
 #include "platform/net/network_behaviour.hpp"
 #include "platform/net/network_transform.hpp"
+#include "platform/net/pose_wire.hpp"
 #include "platform/net/timeouts.hpp"
 
 #include <cmath>
@@ -69,20 +70,45 @@ void NetworkSystem::sendSyncVars() {
 
 void NetworkSystem::sendTransforms() {
   const double now = world().time().unscaledTime;
+  // Every pose due at this tick, written once; each peer then gets the ones it should have,
+  // packed into as few messages as fit in a datagram.
+  poses_.clear();
+  dueCount_ = 0;
   for (auto& [netId, ref] : spawned_) {
     NetworkIdentity* id = ref.get();
     auto* nt = id ? id->gameObject().getComponent<NetworkTransform>() : nullptr;
-    Vec3 p;
-    Quat q;
-    if (!nt || !nt->wantsToSend(now, p, q)) continue;
-    net::ByteWriter w(64);
-    w.varU32(netId);
-    w.vec3Quantised(p);
-    w.quat(q);
-    if (isServer()) sendToObservers(*id, Channel::Unreliable, NetMessage::Transform, w.data(),
-                                    nt->clientAuthority ? id->owner_ : kNoOwner);
-    else if (session_) sendTo(session_->serverConnection(), Channel::Unreliable, NetMessage::Transform, w.data());
+    net::PoseEntry e;
+    if (!nt || !nt->wantsToSend(now, e.position, e.rotation, e.parts)) continue;
+    e.netId = netId;
+    const std::size_t start = poses_.size();
+    net::writePose(poses_, e);
+    if (dueCount_ == due_.size()) due_.emplace_back();
+    due_[dueCount_++] = {netId, nt->clientAuthority ? id->owner_ : kNoOwner, start, poses_.size() - start};
   }
+  if (dueCount_ == 0 || !poses_.ok()) return;
+  if (!isServer()) {
+    sendPoses(session_->serverConnection(), nullptr);
+    return;
+  }
+  for (auto& [conn, peer] : peers_)
+    if (conn != kHostConnection) sendPoses(conn, &peer);
+}
+
+void NetworkSystem::sendPoses(std::uint32_t connection, const Peer* peer) {
+  // Room for the session's framing and the transport's headers within one unreliable batch.
+  constexpr std::size_t kRoom = net::kUnreliableBatchBytes - 8;
+  const auto all = poses_.data();
+  message_.clear();
+  for (std::size_t i = 0; i < dueCount_; ++i) {
+    const DuePose& d = due_[i];
+    if (peer && (d.except == connection || !peer->known.count(d.netId))) continue;
+    if (message_.size() + d.length > kRoom) {
+      sendTo(connection, Channel::Unreliable, NetMessage::Transform, message_.data());
+      message_.clear();
+    }
+    message_.bytes(all.subspan(d.offset, d.length));
+  }
+  if (message_.size() > 0) sendTo(connection, Channel::Unreliable, NetMessage::Transform, message_.data());
 }
 
 
@@ -233,34 +259,38 @@ bool NetworkSystem::readSyncVars(net::ByteReader& r) {
 }
 
 bool NetworkSystem::readTransform(net::ByteReader& r, ConnectionId from) {
-  const std::uint32_t netId = r.varU32();
-  const Vec3 p = r.vec3Quantised();
-  const Quat q = r.quat();
-  if (!r.ok()) return false;
-  NetworkIdentity* id = find(netId);
-  auto* nt = id ? id->gameObject().getComponent<NetworkTransform>() : nullptr;
-  if (!nt) return true;
-  if (isServer()) {
-    // Only the owner of a client-moved object may move it, and only within reach of a map.
-    const std::string what = id->gameObject().name() + " (net id " + std::to_string(netId) + ") from connection " +
-                             std::to_string(from);
-    if (!nt->clientAuthority || id->owner_ != from) {
-      refused(from, "transform not its own", "ignored a transform of " + what + ": not its owner");
-      return true;
+  if (r.atEnd()) return false;
+  const double now = world().time().unscaledTime;
+  while (!r.atEnd()) {
+    net::PoseEntry e;
+    if (!net::readPose(r, e)) return false;
+    NetworkIdentity* id = find(e.netId);
+    auto* nt = id ? id->gameObject().getComponent<NetworkTransform>() : nullptr;
+    if (!nt) continue;
+    // What the entry leaves out has not changed since the last one.
+    Vec3 p;
+    Quat q;
+    nt->latestPose(p, q);
+    if (e.parts & net::kPosePosition) p = e.position;
+    if (e.parts & (net::kPoseYaw | net::kPoseRotation)) q = e.rotation;
+    if (isServer()) {
+      // Only the owner of a client-moved object may move it, and only within reach of a map.
+      auto what = [&] {
+        return id->gameObject().name() + " (net id " + std::to_string(e.netId) + ") from connection " +
+               std::to_string(from);
+      };
+      if (!nt->clientAuthority || id->owner_ != from) {
+        refused(from, "transform not its own", "ignored a transform of " + what() + ": not its owner");
+        continue;
+      }
+      if (!(std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate && std::abs(p.z) <= kMaxCoordinate)) {
+        refused(from, "position off the map", "refused a position of " + what() + ": far outside any map");
+        continue;
+      }
     }
-    if (!(std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate && std::abs(p.z) <= kMaxCoordinate)) {
-      refused(from, "position off the map", "refused a position of " + what + ": far outside any map");
-      return true;
-    }
-    nt->received(p, q, world().time().unscaledTime);
-    net::ByteWriter w(64);
-    w.varU32(netId);
-    w.vec3Quantised(p);
-    w.quat(q);
-    sendToObservers(*id, Channel::Unreliable, NetMessage::Transform, w.data(), from);
-    return true;
+    // On the server this is also what the next send tick passes on to the other clients.
+    nt->received(p, q, now);
   }
-  nt->received(p, q, world().time().unscaledTime);
   return true;
 }
 

@@ -287,6 +287,10 @@ void NetworkSystem::closeUnready() {
 
 void NetworkSystem::networkSend() {
   if (!session_) return;
+  const double now = world().time().unscaledTime;
+  if (now + 1e-4 < nextSendAt_) return;
+  // Steady ticks; after a long frame the next one is a whole interval away, not a burst.
+  nextSendAt_ = now - nextSendAt_ < kSendInterval ? nextSendAt_ + kSendInterval : now + kSendInterval;
   if (isServer()) sendSyncVars();
   sendTransforms();
   session_->flush();

@@ -39,7 +39,7 @@ enum class NetMessage : std::uint8_t {
   ClientCall,        // S->C: same
   SyncVars,          // S->C: net id, component index, changed mask, values
   Authority,         // S->C: net id, owned
-  Transform,         // both ways, unreliable: net id, position, rotation
+  Transform,         // both ways, unreliable: poses of several objects (net::writePose)
 };
 
 class NetworkSystem final : public Service, private net::SessionEvents, public net::NetIdResolver {
@@ -47,6 +47,9 @@ public:
   enum class Mode : std::uint8_t { Offline, Server, Host, Client };
   using TransportFactory = std::function<std::unique_ptr<net::Transport>()>;
   static constexpr std::uint32_t kHostConnection = 0;  // the host's own client
+  // What a peer has to say goes out at these ticks, to each connection in one flush: the
+  // calls and state queued since the last one, and the poses that changed.
+  static constexpr double kSendInterval = 0.05;
 
   explicit NetworkSystem(World& world);
   ~NetworkSystem() override;
@@ -74,6 +77,7 @@ public:
   net::Endpoint localEndpoint() const;
   // Traffic of the running session (zeros when offline).
   net::Session::Stats stats() const { return session_ ? session_->stats() : net::Session::Stats{}; }
+  net::DatagramTotals datagrams() const { return transport_ ? transport_->datagrams() : net::DatagramTotals{}; }
 
   // Server: give the object a network id and create it on every ready client. `owner` is a
   // connection (kHostConnection for the host's client) or NetworkIdentity::kNoOwner.
@@ -171,6 +175,7 @@ private:
                        std::span<const std::uint8_t> p, std::uint32_t except = NetworkIdentity::kNoOwner);
   void peerReady(std::uint32_t connection);
   void sendTransforms();
+  void sendPoses(std::uint32_t connection, const Peer* peer);
   void sendSyncVars();
   void forgetAll();
   void lostServer(net::NetError error);
@@ -218,6 +223,16 @@ private:
   bool joined_ = false;
   bool retryJoin_ = false;
   std::uint32_t commandSender_ = NetworkIdentity::kNoOwner;  // set while a remote command runs
+  double nextSendAt_ = 0;  // world's unscaled clock: the next send tick
+  // The poses due at a send tick, kept from tick to tick so that sending allocates nothing.
+  struct DuePose {
+    std::uint32_t netId = 0, except = 0;  // except: the connection that sent it (its owner)
+    std::size_t offset = 0, length = 0;   // within poses_
+  };
+  net::ByteWriter poses_{net::kMaxPacketBytes};
+  std::vector<DuePose> due_;
+  std::size_t dueCount_ = 0;
+  net::ByteWriter message_{net::kUnreliableBatchBytes};
 };
 
 }  // namespace rf

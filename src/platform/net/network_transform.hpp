@@ -6,6 +6,7 @@
 #include "platform/net/network_behaviour.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace rf {
 
@@ -28,9 +29,15 @@ public:
   bool authorityHere() const;
   void Update() override;
 
-  // Used by the networking layer. `nowSeconds` is the world's unscaled clock.
-  bool wantsToSend(double nowSeconds, Vec3& position, Quat& rotation);
+  // Used by the networking layer at a send tick. `nowSeconds` is the world's unscaled clock.
+  // The pose goes out from the peer with authority, and from the server for an object its
+  // owning client moves (relayed to the others). `parts` gets the PosePart bits that are due:
+  // what changed since the last send, and once more what stopped changing, in case that
+  // update was lost.
+  bool wantsToSend(double nowSeconds, Vec3& position, Quat& rotation, std::uint8_t& parts);
   void received(const Vec3& position, const Quat& rotation, double nowSeconds);
+  // The newest pose known here: the last one received, or the object's own.
+  void latestPose(Vec3& position, Quat& rotation) const;
   // Starts from a pose without interpolating towards it (spawn, authority change).
   void snapTo(const Vec3& position, const Quat& rotation);
 
@@ -64,12 +71,20 @@ private:
     std::size_t first_ = 0, count_ = 0;
   };
   Snapshots snapshots_;
+  // One part of the pose as last sent: when it last changed, and whether its resend after the
+  // change stopped has gone.
+  struct SentPart {
+    double changedAt = -1;
+    bool resent = true;
+    bool due(bool changed, double now);
+  };
+  bool relaysHere() const;
   Vec3 sentPosition_{0, 0, 0};
   Quat sentRotation_{1, 0, 0, 0};
+  SentPart sentParts_[2];
   double nextSendAt_ = 0;
-  double lastChangeAt_ = -1;  // when the pose last changed; one resend follows a stop
-  bool resent_ = true;
   bool sentOnce_ = false;
+  bool relayFresh_ = false;  // server: a pose from the owner has come since the last tick
 };
 
 }  // namespace rf

@@ -46,6 +46,12 @@ public:
   virtual void onReceived(ConnectionId id, Channel channel, std::span<const std::uint8_t> data) = 0;
 };
 
+// What crossed the socket itself since the transport opened: whole datagrams, the transport's
+// own headers and acknowledgements included (IP and UDP headers not).
+struct DatagramTotals {
+  std::uint64_t sent = 0, received = 0, bytesSent = 0, bytesReceived = 0;
+};
+
 struct ConnectionInfo {
   Endpoint remote;
   std::uint32_t roundTripMs = 0;
@@ -91,6 +97,7 @@ public:
   virtual std::size_t peerCount() const { return connections().size(); }
   // A descriptor that turns readable when a datagram arrives (for sleeping on it), or -1.
   virtual int waitHandle() const { return -1; }
+  virtual DatagramTotals datagrams() const { return {}; }
   // For a peer that may be busy loading a scene; see the contract.
   virtual void setSilenceGrace(ConnectionId id, bool on) = 0;
 

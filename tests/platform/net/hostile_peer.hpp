@@ -4,6 +4,7 @@
 
 #include "platform/net/enet_transport.hpp"
 #include "platform/net/network_system.hpp"
+#include "platform/net/pose_wire.hpp"
 #include "platform/net/session.hpp"
 
 #include <string>
@@ -48,9 +49,7 @@ public:
   }
   void sendTransform(std::uint32_t netId, const Vec3& p) {
     net::ByteWriter w(64);
-    w.varU32(netId);
-    w.vec3Quantised(p);
-    w.quat(Quat(1, 0, 0, 0));
+    net::writePose(w, {netId, net::kPosePosition | net::kPoseRotation, p, Quat(1, 0, 0, 0)});
     send(NetMessage::Transform, w, net::Channel::Unreliable);
   }
 

@@ -114,6 +114,10 @@ TEST_F(MultiPeerTest, CommandsGoOnlyThroughOwnedObjectsAndClientCallsReachEveryC
   EXPECT_TRUE(journal(*host_).has("RpcDecir 9 reloj on " + std::to_string(bId)));
   const std::string last = "RpcDecir 9 reloj on " + std::to_string(bId);
   ASSERT_TRUE(pump([&] { return journal(*a_).has(last) && journal(*b_).has(last); }));
+  // The host's own run of a client call leaves a temporary argument intact for the wire.
+  byNetId(*host_, bId)->clientCall(&Jugador::RpcDecir, 10, std::string("eco"));
+  const std::string eco = "RpcDecir 10 eco on " + std::to_string(bId);
+  ASSERT_TRUE(pump([&] { return journal(*a_).has(eco) && journal(*b_).has(eco); }));
   settle();
   for (World* w : {host_, a_, b_}) {
     EXPECT_EQ(journal(*w).count(rpc), 1) << w->peer();
@@ -283,6 +287,50 @@ TEST_F(MultiPeerTest, TransformsFollowTheirAuthority) {
     Jugador* c = byNetId(*b_, botId);
     return c && glm::distance(c->transform().position(), Vec3(-3, 1, 8)) < 0.01f;
   }));
+}
+
+TEST_F(MultiPeerTest, AClientHearsEveryMovingPlayerInOneMessagePerSendTickAndNothingOfWhatStandsStill) {
+  hostAndTwoClients();
+  Jugador* hostPlayer = localPlayer(*host_);
+  Jugador* aPlayer = localPlayer(*a_);
+  settle(60);  // past the resend that follows the spawn poses
+  struct Heard {
+    std::uint64_t datagrams, messages;
+  };
+  auto heard = [&] { return Heard{net(*b_).datagrams().received, net(*b_).stats().messagesReceived}; };
+  const Heard still0 = heard();
+  settle(60);
+  const Heard still1 = heard();
+  EXPECT_EQ(still1.messages - still0.messages, 0u) << "poses that did not change were sent";
+  // The host's player and A's (relayed by the host) move every frame: B gets both together.
+  constexpr int kFrames = 120;
+  constexpr double kTicks = kFrames / (60 * NetworkSystem::kSendInterval);
+  for (int i = 1; i <= kFrames; ++i) {
+    hostPlayer->transform().setPosition(Vec3(0.02f * i, 0, 1));
+    aPlayer->transform().setPosition(Vec3(-0.02f * i, 0, -1));
+    settle(1);
+  }
+  const Heard moving = heard();
+  EXPECT_NEAR(static_cast<double>(moving.messages - still1.messages), kTicks, 2);
+  // The transport's own keep-alives may add one or two.
+  EXPECT_NEAR(static_cast<double>(moving.datagrams - still1.datagrams), kTicks, 3);
+  ASSERT_TRUE(pump([&] {
+    return glm::distance(byNetId(*b_, hostPlayer->netId())->transform().position(), Vec3(2.4f, 0, 1)) < 0.01f &&
+           glm::distance(byNetId(*b_, aPlayer->netId())->transform().position(), Vec3(-2.4f, 0, -1)) < 0.01f;
+  }));
+}
+
+TEST_F(MultiPeerTest, WhatAHostSaidJustBeforeStoppingStillReachesItsClients) {
+  hostAndTwoClients();
+  Jugador* hostPlayer = localPlayer(*host_);
+  const std::string said = "RpcDecir 41 adios on " + std::to_string(hostPlayer->netId());
+  settle();
+  // The close follows right behind the last messages, in the same instant.
+  hostPlayer->clientCall(&Jugador::RpcDecir, 41, std::string("adios"));
+  manager(*host_).stopHost();
+  frozen_.insert(host_);
+  ASSERT_TRUE(pump([&] { return journal(*a_).has("OnClientDisconnect") && journal(*b_).has("OnClientDisconnect"); }));
+  for (World* w : {a_, b_}) EXPECT_TRUE(journal(*w).has(said)) << w->peer();
 }
 
 TEST_F(MultiPeerTest, LeavingAndLosingAreSeenOnBothSides) {

@@ -55,6 +55,59 @@ TEST_F(MultiPeerTest, AClientInAnotherProcessPlaysWithTheHost) {
   EXPECT_TRUE(journal(*host_).has("RpcDecir 6 desde-hijo"));
 }
 
+// The child counts what reaches it while the host moves two objects for 120 frames (40 send
+// ticks): one message and one datagram a tick, not one per object.
+TEST_F(MultiPeerTest, AClientInAnotherProcessGetsOneDatagramPerSendTick) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    World& w = makePeer(2, "127.0.0.2");
+    std::uint64_t messages0 = 0, datagrams0 = 0;
+    bool counting = false;
+    const std::uint64_t end = net::test::steadyNowMs() + 30000;
+    while (net::test::steadyNowMs() < end) {
+      if (net(w).mode() == NetworkSystem::Mode::Offline) manager(w).startClient();
+      w.step(1.0f / 60);
+      usleep(1000);
+      if (!counting && journal(w).has("RpcDecir 1 empieza")) {
+        counting = true;
+        messages0 = net(w).stats().messagesReceived;
+        datagrams0 = net(w).datagrams().received;
+      }
+      if (counting && journal(w).has("RpcDecir 2 termina")) {
+        const std::uint64_t messages = net(w).stats().messagesReceived - messages0;
+        const std::uint64_t datagrams = net(w).datagrams().received - datagrams0;
+        std::printf("child: %llu messages, %llu datagrams\n", static_cast<unsigned long long>(messages),
+                    static_cast<unsigned long long>(datagrams));
+        std::fflush(stdout);
+        manager(w).stopClient();
+        w.step(1.0f / 60);
+        _exit(messages >= 38 && messages <= 44 && datagrams >= 38 && datagrams <= 46 ? 0 : 3);
+      }
+    }
+    _exit(1);
+  }
+  host_ = &makePeer(1, "127.0.0.1");
+  ASSERT_TRUE(manager(*host_).startHost());
+  int status = 0;
+  bool exited = false;
+  ASSERT_TRUE(pump([&] { return players(*host_).size() == 2 || (exited = childExited(child, status)); }, 30000));
+  ASSERT_FALSE(exited) << "the client process ended early";
+  GameObject* bot = host_->instantiate(host_->loadTemplate("bot"));
+  ASSERT_TRUE(net(*host_).spawn(*bot));
+  Jugador* mine = localPlayer(*host_);
+  settle(60);
+  mine->clientCall(&Jugador::RpcDecir, 1, std::string("empieza"));
+  for (int i = 1; i <= 120; ++i) {
+    mine->transform().setPosition(Vec3(0.02f * i, 0, 0));
+    bot->transform().setPosition(Vec3(0, 0, 0.02f * i));
+    settle(1);
+  }
+  mine->clientCall(&Jugador::RpcDecir, 2, std::string("termina"));
+  ASSERT_TRUE(pump([&] { return childExited(child, status); }, 30000));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << WEXITSTATUS(status);
+}
+
 using testing_support::Namespaces;
 
 bool enter(const std::string& ns) { return testing_support::enterNamespace(ns); }
