@@ -1,6 +1,7 @@
 #include "platform/app/platform_modules.hpp"
 
 #include "platform/ads/ads.hpp"
+#include "platform/anim/anim_components.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/audio_system.hpp"
@@ -28,6 +29,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registerNetComponents(registry);
   registerPhysicsComponents(registry);
   registerNavigationComponents(registry);
+  registerAnimComponents(registry);
 }
 
 void setupPlatformServices(World& world) {

@@ -8,6 +8,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/mesh_file.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/physics/trigger_sensor.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +169,13 @@ void Physics::add(Collider& c) {
 
 void Physics::remove(Collider& c) {
   if (c.bind_.physics != this) return;
+  if (!sensors_.empty()) {
+    // A sensor may raise a loss whose handler disables other sensors or colliders.
+    std::vector<Ref<TriggerSensor>> sensors(sensors_.begin(), sensors_.end());
+    for (const Ref<TriggerSensor>& s : sensors)
+      if (s && s->registered_) s->colliderLeaving(c);
+    if (c.bind_.physics != this) return;  // a handler took it out already
+  }
   unbind(c);
   colliders_[c.bind_.index] = colliders_.back();
   colliders_[c.bind_.index]->bind_.index = c.bind_.index;
@@ -461,6 +469,7 @@ void Physics::deliver() {
     if (a && b) pending.push_back({e.kind, a, b, e.point, e.normal, e.relativeVelocity});
   }
   auto stillIn = [this](const Ref<Collider>& c) { return c && c->bind_.physics == this; };
+  if (!sensors_.empty()) noteSensorContacts();
   for (const PendingContact& p : pending) {
     for (int side = 0; side < 2; ++side) {
       if (!stillIn(p.a) || !stillIn(p.b)) break;
@@ -499,6 +508,31 @@ void Physics::deliver() {
           }
         }
       }
+    }
+  }
+}
+
+void Physics::add(TriggerSensor& s) {
+  if (s.registered_) return;
+  s.registered_ = true;
+  sensors_.push_back(&s);
+}
+
+void Physics::remove(TriggerSensor& s) {
+  if (!s.registered_) return;
+  s.registered_ = false;
+  std::erase(sensors_, &s);
+}
+
+void Physics::noteSensorContacts() {
+  for (const PendingContact& p : pendingContacts_) {
+    if (p.kind != ContactKind::TriggerEnter && p.kind != ContactKind::TriggerExit) continue;
+    for (int side = 0; side < 2; ++side) {
+      Collider* self = side == 0 ? p.a.get() : p.b.get();
+      Collider* other = side == 0 ? p.b.get() : p.a.get();
+      if (!self || !other || !self->isTrigger) continue;
+      for (TriggerSensor* s : sensors_)
+        if (&s->gameObject() == &self->gameObject()) s->noteContact(*other, p.kind == ContactKind::TriggerEnter);
     }
   }
 }
@@ -618,6 +652,17 @@ std::shared_ptr<const TriangleMesh> Physics::mesh(const std::string& name) {
 // --- console -------------------------------------------------------------------------------
 
 void Physics::addConsole() {
+  world().service<Console>().add(
+      {"sensors", "sensors", "lists every trigger sensor and what it detects, in detection order", 0, 0, false,
+       [this](const ConsoleArgs&) {
+         Console& console = world().service<Console>();
+         for (const TriggerSensor* s : sensors_) {
+           std::string names;
+           for (const GameObject* g : s->detected()) names += (names.empty() ? "" : ",") + g->name();
+           console.print("sensor: " + s->gameObject().path() + " detected=" + std::to_string(s->detected().size()) +
+                         " objects=" + (names.empty() ? "-" : names));
+         }
+       }});
   world().service<Console>().add(
       {"ray", "ray X Y Z DX DY DZ", "casts a ray (default mask, no triggers) and prints what it hits", 6, 6, false,
        [this](const ConsoleArgs& a) {

@@ -39,6 +39,7 @@ class Component;
 class Rigidbody;
 class CharacterController;
 class GameObject;
+class TriggerSensor;
 class Transform;
 
 inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
@@ -99,6 +100,11 @@ public:
   Collider* colliderOf(const ShapeRef& ref) const;
   // Hands a rigid body's fields to its body (its setters call it for an immediate effect).
   void applySettings(Rigidbody& rb);
+  // Trigger sensors hear of their volumes' enters and exits before the contact callbacks, and
+  // of every collider leaving the physics before it goes.
+  void add(TriggerSensor& s);
+  void remove(TriggerSensor& s);
+  const std::vector<TriggerSensor*>& sensors() const { return sensors_; }
   // Contact callbacks of a controller's move.
   void deliverControllerHits(CharacterController& cc, const std::vector<CharacterHit>& hits);
 
@@ -128,6 +134,7 @@ private:
   void syncController(CharacterController& cc);
   void writeBack();
   void deliver();
+  void noteSensorContacts();
   // Puts a collider where it belongs (own body, a rigid body's shape, a controller's motor).
   void bind(Collider& c);
   void unbind(Collider& c);
@@ -152,6 +159,7 @@ private:
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> rigidbodies_;
   std::vector<CharacterController*> controllers_;
+  std::vector<TriggerSensor*> sensors_;
   std::uint32_t nextGroup_ = 1;
   std::array<std::string, kLayerCount> layerNames_;
   std::map<std::string, std::shared_ptr<const TriangleMesh>, std::less<>> meshes_;

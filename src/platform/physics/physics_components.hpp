@@ -9,12 +9,13 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/physics/sphere_collider.hpp"
+#include "platform/physics/trigger_sensor.hpp"
 
 namespace rf {
 
 inline void registerPhysicsComponents(ComponentRegistry& r) {
   r.add<BoxCollider>().add<SphereCollider>().add<CapsuleCollider>().add<MeshCollider>().add<Rigidbody>().add<
-      CharacterController>();
+      CharacterController>().add<TriggerSensor>();
 }
 
 }  // namespace rf
