@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
 #include "platform/core/routine.hpp"
 
 #include <string>

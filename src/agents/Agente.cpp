@@ -4,6 +4,7 @@
 #include "platform/core/world.hpp"
 #include "platform/net/network_identity.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
 #include "player/ControladorJugador.hpp"
@@ -31,7 +32,12 @@ bool manejando(const GameObject& jugador) {
 }  // namespace
 
 void Agente::describe(TypeBuilder<Agente>& b) {
-  b.inherit<NetworkBehaviour>().field("vida", &Agente::vida).field("propio", &Agente::propio);
+  b.inherit<NetworkBehaviour>()
+      .field("vida", &Agente::vida)
+      .field("propio", &Agente::propio)
+      .field("matBarraVerde", &Agente::matBarraVerde)
+      .field("matBarraAmarilla", &Agente::matBarraAmarilla)
+      .field("matBarraRoja", &Agente::matBarraRoja);
   NetTable(b)
       .clientCall("RpcRecibirDanio", &Agente::RpcRecibirDanio)
       .command("CmdCambiarObjetivo", &Agente::CmdCambiarObjetivo)
@@ -82,9 +88,11 @@ void Agente::OrientarBarraSalud() {
 }
 
 void Agente::AjustarColorBarraSalud() {
-  const Color color = colorDe(ColorBarraSalud(vida, vidaInicial));
+  const ColorSalud banda = ColorBarraSalud(vida, vidaInicial);
   if (Image* i = ImagenColor.get()) {
-    i->color = color;
+    i->color = colorDe(banda);
+    const MaterialRef& m = banda == ColorSalud::Verde ? matBarraVerde : banda == ColorSalud::Amarillo ? matBarraAmarilla : matBarraRoja;
+    if (auto* r = i->getComponent<MeshRenderer>(); r && m && r->sharedMaterial() != m) r->setSharedMaterial(m);
     // The floating bar is drawn in the map by a renderer on the fill: its width follows the health.
     const float parte = vidaInicial > 0 ? static_cast<float>(vida) / static_cast<float>(vidaInicial) : 0.0f;
     Vec3 escala = i->transform().localScale();

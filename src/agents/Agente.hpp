@@ -9,6 +9,7 @@
 #include "platform/core/per_world.hpp"
 #include "platform/core/routine.hpp"
 #include "platform/net/network_behaviour.hpp"
+#include "platform/render/material.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -58,14 +59,16 @@ public:
   std::vector<Ref<Collider>> colisionadoresComponent;
   Ref<Slider> barraSalud;
   Ref<Image> ImagenColor;
-  std::uint32_t duenio = kSinDuenio;  // synchronised; set by the server before the spawn
-  std::uint32_t netIdEmisor = kSinDuenio;
+  std::uint32_t duenio = kSinJugador;  // synchronised; set by the server before the spawn
+  std::uint32_t netIdEmisor = kSinJugador;
   Ref<GameObject> propio;  // shown only on the owner's peer
   bool muerto = false;
   bool soyDueño = false;
   Ref<GameObject> objetivo;
   Ref<MapMarker> mapMarker;
   bool isVisible = true;
+  // The bar is drawn in the map by a renderer on "Fill", in one of these by health.
+  MaterialRef matBarraVerde, matBarraAmarilla, matBarraRoja;
 
 protected:
   virtual Routine ElegirJugadorObjetivo();

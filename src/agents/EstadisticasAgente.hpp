@@ -2,6 +2,7 @@
 // from the agents' death event, kills set by the server through a synchronised counter.
 #pragma once
 
+#include "platform/core/event.hpp"
 #include "platform/core/field_codec.hpp"
 #include "platform/net/network_behaviour.hpp"
 

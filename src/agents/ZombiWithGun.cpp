@@ -12,6 +12,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/trigger_sensor.hpp"
 #include "platform/render/particle_system.hpp"
+#include "player/VidaJugador.hpp"
 #include "ui/MapMarker.hpp"
 
 #include <array>
@@ -92,8 +93,14 @@ Routine ZombiWithGun::ElegirJugadorObjetivo() { co_return; }
 
 // --- target from the sensor (server) ---
 
+// The sensor also sees the map's own solids: only players and other agents are worth a shot.
+bool ZombiWithGun::EsBlanco(const GameObject& obj) const {
+  if (&obj == &gameObject()) return false;
+  return obj.getComponent<VidaJugador>() || obj.getComponent<Agente>();
+}
+
 void ZombiWithGun::OnDetect(GameObject& obj, TriggerSensor&) {
-  if (!isServer() || &obj == &gameObject()) return;
+  if (!isServer() || !EsBlanco(obj)) return;
   AsignarObjetivo(&obj);
   AnunciarObjetivo();
 }
@@ -102,7 +109,7 @@ void ZombiWithGun::OnLoseDetection(GameObject& obj, TriggerSensor& sensor) {
   if (!isServer() || objetivo.get() != &obj) return;
   GameObject* siguiente = nullptr;
   for (GameObject* d : sensor.detected())
-    if (d != &obj && d != &gameObject()) {
+    if (d != &obj && EsBlanco(*d)) {
       siguiente = d;
       break;
     }
@@ -154,7 +161,7 @@ void ZombiWithGun::Destino(const Vec3& p) {
   }
 }
 
-bool ZombiWithGun::VistaDespejada(const GameObject& blanco) const {
+bool ZombiWithGun::VistaDespejada(GameObject& blanco) {
   const Physics& fisica = world().service<Physics>();
   const Transform& raizBlanco = blanco.transform().root();
   const Vec3 hacia = blanco.transform().position();

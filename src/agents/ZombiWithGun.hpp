@@ -70,7 +70,8 @@ private:
   Routine Transportar(Vec3 newPos);
   void MaquinaEstados(float dt);
   // Both eye lines reach the target (the target's own colliders do not block it).
-  bool VistaDespejada(const GameObject& blanco) const;
+  bool VistaDespejada(GameObject& blanco);
+  bool EsBlanco(const GameObject& obj) const;
   void AsignarObjetivo(GameObject* obj);
   // The target every peer is told of, by its root's network id.
   void AnunciarObjetivo();

@@ -122,7 +122,7 @@ void controladorAgentes::CmdGenerarBot(Vec3 pos) {
     refuseCommand("bot from a client", "bot from player " + std::to_string(netId()) + " refused: only the host adds bots");
     return;
   }
-  Generar(Bot, pos, math::identity(), kSinDuenio);
+  Generar(Bot, pos, math::identity(), kSinJugador);
 }
 
 // --- damage relay ---

@@ -3,6 +3,7 @@
 // this peer to the server.
 #pragma once
 
+#include "platform/core/event.hpp"
 #include "platform/core/field_codec.hpp"
 #include "platform/net/network_behaviour.hpp"
 

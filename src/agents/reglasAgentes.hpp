@@ -2,13 +2,12 @@
 // hurts what it hits), so that each is tested as a table without a match.
 #pragma once
 
+#include "player/reglasSalud.hpp"
+
 #include <cstdint>
 #include <string_view>
 
 namespace rf {
-
-// The network id that stands for no player: an agent nobody owns, damage nobody is credited for.
-inline constexpr std::uint32_t kSinDuenio = 9999;
 
 enum class ColorSalud { Verde, Amarillo, Rojo };
 

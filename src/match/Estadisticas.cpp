@@ -1,5 +1,8 @@
 #include "match/Estadisticas.hpp"
 
+#include "agents/AdministradorBots.hpp"
+#include "agents/EstadisticasAgente.hpp"
+#include "agents/ZombiWithGun.hpp"
 #include "match/AdministradorRed.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
 #include "match/filaMarcador.hpp"
@@ -190,6 +193,17 @@ void Estadisticas::IncrementarMuertes() {
 void Estadisticas::CmdDetectarJugadorAbatio(std::uint32_t netIdEmisor) {
   if (!esModo(static_cast<int>(modosJuego::BattleRoyale))) acreditarBot(netIdEmisor);
   clientCall(&Estadisticas::RpcDetectarJugadorAbatio, netIdEmisor);
+}
+
+void Estadisticas::acreditarBot(std::uint32_t netIdEmisor) {
+  const AdministradorBots* bots = world().findObjectOfType<AdministradorBots>(true);
+  if (!bots) return;
+  for (const Ref<GameObject>& b : bots->bots) {
+    const ZombiWithGun* z = b ? b->getComponent<ZombiWithGun>() : nullptr;
+    if (!z || z->netId() != netIdEmisor) continue;
+    if (auto* e = b->getComponent<EstadisticasAgente>()) e->AcreditarAbatido();
+    return;
+  }
 }
 
 void Estadisticas::RpcDetectarJugadorAbatio(std::uint32_t netIdEmisor) {
