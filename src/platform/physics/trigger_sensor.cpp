@@ -26,14 +26,20 @@ GameObject* TriggerSensor::targetOf(Collider& c) const {
   return detectRoot ? const_cast<GameObject*>(&rootOf(c.gameObject())) : &c.gameObject();
 }
 
+// The sensor hears of contacts from waking to its end, disabled or not, so that enabling it
+// again finds what is already inside.
+void TriggerSensor::Awake() { world().service<Physics>().add(*this); }
+
+void TriggerSensor::OnDestroy() {
+  if (Physics* p = world().findService<Physics>()) p->remove(*this);
+}
+
 void TriggerSensor::OnEnable() {
   world().service<Physics>().add(*this);
-  retestSight_ = true;
+  refresh();
 }
 
 void TriggerSensor::OnDisable() {
-  if (Physics* p = world().findService<Physics>()) p->remove(*this);
-  inside_.clear();
   sight_.clear();
   loseAll();
 }
@@ -93,6 +99,7 @@ bool TriggerSensor::clearView(const GameObject& target) const {
 }
 
 void TriggerSensor::refresh() {
+  if (!isActiveAndEnabled()) return;
   // The objects that count now, in the order their first collider came in.
   eligible_.clear();
   for (const Inside& in : inside_) {

@@ -11,7 +11,8 @@
 //   onLostDetection when it leaves the volume, its view is blocked, it no longer passes the
 //   filters, its collider is disabled, its object deactivated or destroyed (raised while it
 //   still exists: the list never holds a destroyed object).
-// - Disabling the sensor (or its volume) loses everything it detected, with a loss for each.
+// - Disabling the sensor (or its volume) loses everything it detected, with a loss for each;
+//   enabled again, it detects what is inside at once.
 // - Changes arrive after each physics step (before FixedUpdate) and at once when a collider
 //   goes away.
 #pragma once
@@ -52,8 +53,10 @@ public:
   Event<GameObject&, TriggerSensor&> onDetection;      // once per newly detected object
   Event<GameObject&, TriggerSensor&> onLostDetection;  // it left, was disabled or destroyed
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void FixedUpdate() override;
 
   // Brings the list up to date now (the component does it after every physics step).
