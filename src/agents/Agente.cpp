@@ -145,6 +145,8 @@ void Agente::RecibirDanioLocal(std::uint32_t emisor, std::int32_t _danio) {
   if (Slider* s = barraSalud.get()) s->setValueWithoutNotify(static_cast<float>(vida));
   AjustarColorBarraSalud();
   netIdEmisor = emisor;
+  world().log().info("agent hurt: " + std::to_string(netId()) + " by " + std::to_string(emisor) +
+                     " health=" + std::to_string(vida));
   if (vida == 0) {
     muerto = true;
     Morir();

@@ -58,7 +58,7 @@ void ArmaZombi::OnEnable() {
 
 void ArmaZombi::Update() {
   ZombiWithGun* z = zombi.get();
-  if (!z || !z->isServer() || !permitirDisparar) return;
+  if (!z || !z->isServer() || !permitirDisparar || ZombiWithGun::quietos(world())) return;
   GameObject* blanco = z->Objetivo();
   TriggerSensor* sensor = z->triggerSensor.get();
   if (!blanco || !sensor || !sensor->isDetected(*blanco)) return;
@@ -128,6 +128,8 @@ void ArmaZombi::HacerDañoMarcarEscenario(const RaycastHit& golpe) {
   ZombiWithGun* z = zombi.get();
   if (!z) return;
   GameObject& objeto = golpe.gameObject();
+  // A ray that leaves through the bot's own body (a target behind it) hurts nothing.
+  if (&objeto.transform().root() == &z->transform().root()) return;
   const std::uint32_t tirador = z->netId();
   auto herirJugador = [&](bool indicador) {
     VidaJugador* victima = vidaDe(objeto);

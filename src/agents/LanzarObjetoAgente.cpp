@@ -34,7 +34,7 @@ Routine LanzarObjetoAgente::Lanzar() {
 bool LanzarObjetoAgente::IntentarLanzar() {
   ZombiWithGun* z = zombi.get();
   GameObject* blanco = z ? z->Objetivo() : nullptr;
-  if (!blanco || z->vida <= 0) return false;
+  if (!blanco || z->vida <= 0 || ZombiWithGun::quietos(world())) return false;
   const Vec3 objetivo = blanco->transform().position();
   const float d = math::distance(transform().position(), objetivo);
   if (!DistanciaLanzarGranada(d)) return false;

@@ -27,6 +27,7 @@ constexpr std::array<const char*, 6> kEstados{"recorriendoMapa", "siguiendo", "e
 constexpr float kVelocidad = 6, kAceleracion = 2, kVelocidadAngular = 300;
 // A chased target must move this far before the path is asked for again.
 constexpr float kRecalcularDestino = 0.5f;
+constexpr double kEsperaRevivir = 5;
 
 }  // namespace
 
@@ -148,6 +149,13 @@ void ZombiWithGun::Update() {
     AnimarCopia(dt);
     return;
   }
+  if (quietos(world())) {
+    if (NavMeshAgent* n = navMesh.get()) {
+      n->speed = 0;
+      n->setVelocity(Vec3{0, 0, 0});
+    }
+    return;
+  }
   if (!muerto) MaquinaEstados(dt);
 }
 
@@ -164,9 +172,16 @@ void ZombiWithGun::Destino(const Vec3& p) {
 bool ZombiWithGun::VistaDespejada(GameObject& blanco) {
   const Physics& fisica = world().service<Physics>();
   const Transform& raizBlanco = blanco.transform().root();
+  const Vec3 aqui = transform().position();
   const Vec3 hacia = blanco.transform().position();
+  // The eyes as they will be once the bot has turned to the target: a bot that stopped with a
+  // clear view keeps it while it turns to aim.
+  Vec3 plano = hacia - aqui;
+  plano.y = 0;
+  const Quat mirando = math::magnitude(plano) > 0.001f ? math::lookRotation(plano) : transform().rotation();
   for (const Ref<GameObject>& ojo : {LineCastLeft, LineCastRight}) {
-    const Vec3 desde = ojo ? ojo->transform().position() : transform().position();
+    const Vec3 local = ojo ? transform().inverseTransformPoint(ojo->transform().position()) : Vec3{0, 0, 0};
+    const Vec3 desde = aqui + mirando * local;
     const std::optional<RaycastHit> golpe = fisica.linecast(desde, hacia, layersLinearCast);
     if (!golpe) continue;
     Transform& raiz = golpe->gameObject().transform().root();
@@ -303,9 +318,18 @@ void ZombiWithGun::Morir() {
   }
   Sonar(morir);
   if (MapMarker* m = mapMarker.get()) m->isActive = false;
+  world().log().info("agent died: " + std::to_string(netId()) + " by " + std::to_string(netIdEmisor));
   if (!isServer()) return;
   Vec3 destino = transform().position();
   if (AdministradorBots* a = administradorBots.get(); a && !a->spawnPoints.empty()) destino = a->GetRandomSpawnPoint();
+  StartCoroutine(EnviarTransportar(destino));
+}
+
+// The server keeps the 5 s and then tells every peer at once: a peer that counted on its own
+// would come back later than the server by the message's travel time, and drop a hit the server
+// applied to the bot in that moment.
+Routine ZombiWithGun::EnviarTransportar(Vec3 destino) {
+  co_await WaitForSeconds{kEsperaRevivir};
   clientCall(&ZombiWithGun::RpcTransportar, destino);
 }
 
@@ -313,11 +337,11 @@ void ZombiWithGun::RpcTransportar(Vec3 newPos) { StartCoroutine(Transportar(newP
 
 Routine ZombiWithGun::Transportar(Vec3 newPos) {
   if (muerto) {
-    co_await WaitForSeconds{5};
     Revivir();
     if (Animator* anim = controladorAnimaciones.get()) anim->setBool("muerto", false);
     // The melee check ends with a death; a bot that came back strikes again.
     StartCoroutine(VerificarDistancia());
+    world().log().info("agent back: " + std::to_string(netId()));
   }
   conDestino_ = false;
   for (int i = 0; i < 5; ++i) {

@@ -27,6 +27,8 @@ public:
 
   enum class Estado : std::int32_t { recorriendoMapa = 0, siguiendo = 1, escondiendose = 2, apuntando = 3, recargando = 4, disparando = 5 };
   static const char* NombreEstado(Estado e);
+  // The `agents_hold` cheat: the server's bots of this world stand still and hold fire.
+  static inline PerWorld<bool> quietos;
 
   void Start() override;
   void Update() override;
@@ -68,6 +70,7 @@ protected:
 private:
   Routine VerificarDistancia();
   Routine Transportar(Vec3 newPos);
+  Routine EnviarTransportar(Vec3 destino);
   void MaquinaEstados(float dt);
   // Both eye lines reach the target (the target's own colliders do not block it).
   bool VistaDespejada(GameObject& blanco);

@@ -48,6 +48,33 @@ void registrarComandosAgentes(World& world) {
                false, [&world](const ConsoleArgs&) {
                  for (const std::string& l : lineasAgentes(world)) world.log().info(l);
                }});
+  console.add({"agents_hold", "agents_hold ON",
+               "cheat: the host's bots stand still and hold fire while ON is 1 (host started with --cheats)", 1, 1,
+               false, [&world](const ConsoleArgs& a) {
+                 if (world.setting("cheats") != "1") throw ConsoleError("agents_hold needs a host started with --cheats");
+                 if (!world.service<NetworkSystem>().isServer()) throw ConsoleError("only the host moves the bots");
+                 ZombiWithGun::quietos(world) = a.boolean(0);
+                 world.log().info(std::string("agents_hold: ") + (a.boolean(0) ? "on" : "off"));
+               }});
+  console.add({"agent_hurt", "agent_hurt NETID|all AMOUNT",
+               "cheat: damage from nobody to an agent (or every agent) on the networked path (host started with "
+               "--cheats)",
+               2, 2, false, [&world](const ConsoleArgs& a) {
+                 if (world.setting("cheats") != "1") throw ConsoleError("agent_hurt needs a host started with --cheats");
+                 if (!world.service<NetworkSystem>().isServer()) throw ConsoleError("only the host hurts agents");
+                 const int cantidad = a.integer(1);
+                 if (cantidad < 0 || cantidad > 10000) throw ConsoleError("AMOUNT must be 0 to 10000");
+                 if (a[0] == "all") {
+                   for (Agente* agente : world.findObjectsOfType<Agente>()) agente->recibirDanio(kSinJugador, cantidad);
+                   return;
+                 }
+                 const int id = a.integer(0);
+                 if (id <= 0) throw ConsoleError("NETID must be a network id (1 or more) or all");
+                 NetworkIdentity* n = world.service<NetworkSystem>().find(static_cast<std::uint32_t>(id));
+                 Agente* agente = n ? n->gameObject().getComponent<Agente>() : nullptr;
+                 if (!agente) throw ConsoleError("no agent " + std::to_string(id));
+                 agente->recibirDanio(kSinJugador, cantidad);
+               }});
   console.add({"bots", "bots N",
                "cheat: sets the waiting room's bot count as its stepper would (host started with --cheats)", 1, 1,
                false, [&world](const ConsoleArgs& a) {
