@@ -9,6 +9,7 @@
 #include "platform/nav/navigation.hpp"
 #include "platform/net/network_identity.hpp"
 #include "platform/net/network_system.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/trigger_sensor.hpp"
 #include "platform/render/particle_system.hpp"
@@ -72,6 +73,14 @@ void ZombiWithGun::Start() {
     n->acceleration = kAceleracion;
     // Only the server walks the bot; the other peers follow its replicated transform.
     if (!isServer()) n->setEnabled(false);
+  }
+  if (TriggerSensor* s = triggerSensor.get(); s && !isServer()) {
+    // Targets are the server's: a client's copy needs no sensor, nor its volume in the physics.
+    s->setEnabled(false);
+    for (Collider* c : s->gameObject().getComponents<Collider>()) {
+      c->setEnabled(false);
+      std::erase_if(colisionadoresComponent, [c](const Ref<Collider>& r) { return r.get() == c; });
+    }
   }
   if (TriggerSensor* s = triggerSensor.get()) {
     detectar_ = s->onDetection.subscribe(this, [this](GameObject& o, TriggerSensor& t) { OnDetect(o, t); });
