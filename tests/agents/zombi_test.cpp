@@ -143,5 +143,29 @@ TEST_F(Zombi, ItDiesAndComesBackFiveSecondsLaterAtASpawnPoint) {
   EXPECT_TRUE(enPunto);
 }
 
+TEST_F(Zombi, TheSpecialButtonSummonsAnAgentOfThePlayersOwnBelowItAndNoMoreThanTheLimit) {
+  controladorAgentes& c = *controladorAgentes::Local(p.world);
+  Vec3 donde{0, 0, 0};
+  for (int i = 0; i < c.maximoAliados + 1; ++i) {
+    // Each from open ground of its own: an agent just made under the player lifts it off the ground.
+    ponerJugador({-6.0f * static_cast<float>(i), 1, 20});
+    ASSERT_TRUE(p.controlador().isGrounded());
+    if (i == 0) donde = p.jugador().transform().position();
+    p.pulsar("Especial");
+    p.run(1);
+    p.soltar("Especial");
+    p.run(2);
+  }
+  const auto aliados = p.world.findObjectsOfType<ZombiWithGun>();
+  ASSERT_EQ(static_cast<int>(aliados.size()), c.maximoAliados);
+  ZombiWithGun& a = *aliados.front();
+  EXPECT_EQ(a.duenio, p.vida().netId());
+  EXPECT_TRUE(a.soyDueño);
+  ASSERT_TRUE(a.propio);
+  EXPECT_TRUE(a.propio->activeSelf());
+  EXPECT_EQ(p.count("already has 3 agents; summon ignored"), 1);
+  EXPECT_LT(math::distance(Vec3{donde.x, 0, donde.z}, Vec3{a.transform().position().x, 0, a.transform().position().z}), 1.0f);
+}
+
 }  // namespace
 }  // namespace rf
