@@ -40,6 +40,13 @@ void EstadisticasAgente::OnDestroy() {
   clonEstadisticaJugador = nullptr;
 }
 
+// The local player's scoreboard component, without walking the map's objects (bots die often).
+Estadisticas* EstadisticasAgente::local() const {
+  const AdministradorRed* r = administradorRed.get();
+  GameObject* jugador = r ? r->jugador.get() : nullptr;
+  return jugador ? jugador->getComponent<Estadisticas>() : Estadisticas::Local(world());
+}
+
 bool EstadisticasAgente::finJuego() const {
   const AdministradorRed* r = administradorRed.get();
   return r && r->finJuego;
@@ -50,7 +57,7 @@ void EstadisticasAgente::AlMorirAgente(GameObject& agente) {
   IncrementarMuertes();
   ZombiWithGun* z = zombi.get();
   if (!z || z->netIdEmisor == z->netId() || !hasAuthority()) return;
-  if (Estadisticas* local = Estadisticas::Local(world())) local->CmdDetectarJugadorAbatio(z->netIdEmisor);
+  if (Estadisticas* propio = local()) propio->CmdDetectarJugadorAbatio(z->netIdEmisor);
 }
 
 void EstadisticasAgente::IncrementarMuertes() {
@@ -65,7 +72,7 @@ void EstadisticasAgente::IncrementarAbatidos(std::int32_t valor) {
   if (finJuego()) return;
   abatidos = valor;
   if (Text* t = Abatidos.get()) t->text = std::to_string(abatidos);
-  if (Estadisticas* local = Estadisticas::Local(world())) local->OrdenarFilasEstadistica();
+  if (Estadisticas* propio = local()) propio->OrdenarFilasEstadistica();
 }
 
 }  // namespace rf

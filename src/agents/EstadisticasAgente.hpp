@@ -45,6 +45,7 @@ public:
 private:
   void AlMorirAgente(GameObject& agente);
   bool finJuego() const;
+  class Estadisticas* local() const;
   SubscriptionId muerte_ = 0;
 };
 
