@@ -29,6 +29,8 @@ constexpr float kVelocidad = 6, kAceleracion = 2, kVelocidadAngular = 300;
 // A chased target must move this far before the path is asked for again.
 constexpr float kRecalcularDestino = 0.5f;
 constexpr double kEsperaRevivir = 5;
+constexpr double kVistaVigente = 0.2;  // seconds a still view is taken as known
+constexpr float kVistaQuieto = 0.05f;  // what counts as still
 
 }  // namespace
 
@@ -179,6 +181,18 @@ void ZombiWithGun::Destino(const Vec3& p) {
 }
 
 bool ZombiWithGun::VistaDespejada(GameObject& blanco) {
+  // Standing still at a still target, the last answer holds a moment: the casts are a bot's
+  // dearest work, and the map between the two has not changed.
+  const double ahora = world().time().time;
+  const Vec3 desdeAqui = transform().position(), alBlanco = blanco.transform().position();
+  if (vista_.blanco.get() == &blanco && ahora - vista_.cuando < kVistaVigente &&
+      math::distance(vista_.desde, desdeAqui) < kVistaQuieto && math::distance(vista_.hacia, alBlanco) < kVistaQuieto)
+    return vista_.despejada;
+  vista_ = {&blanco, desdeAqui, alBlanco, ahora, CalcularVista(blanco)};
+  return vista_.despejada;
+}
+
+bool ZombiWithGun::CalcularVista(GameObject& blanco) {
   const Physics& fisica = world().service<Physics>();
   const Transform& raizBlanco = blanco.transform().root();
   const Vec3 aqui = transform().position();

@@ -74,6 +74,7 @@ private:
   void MaquinaEstados(float dt);
   // Both eye lines reach the target (the target's own colliders do not block it).
   bool VistaDespejada(GameObject& blanco);
+  bool CalcularVista(GameObject& blanco);
   bool EsBlanco(const GameObject& obj) const;
   void AsignarObjetivo(GameObject* obj);
   // The target every peer is told of, by its root's network id.
@@ -84,6 +85,12 @@ private:
   void Sonar(const std::vector<ClipRef>& clips);
 
   SubscriptionId detectar_ = 0, perder_ = 0;
+  struct Vista {
+    Ref<GameObject> blanco;
+    Vec3 desde{0, 0, 0}, hacia{0, 0, 0};
+    double cuando = -1;
+    bool despejada = false;
+  } vista_;
   Vec3 ultimoDestino_{0, 0, 0};
   bool conDestino_ = false;
   Vec3 posicionAnterior_{0, 0, 0};
