@@ -45,7 +45,7 @@ public:
   std::string requireTag;  // empty: any tag
   bool detectRoot = true;
   bool lineOfSight = false;
-  LayerMask blockingLayers = layerBit(0);
+  LayerMask blockingLayers = layerBit(0);  // what hides an object: the map ("Default") unless set
   float lineOfSightInterval = 0.25f;  // seconds between line-of-sight tests
 
   const std::vector<GameObject*>& detected() const { return detected_; }  // in detection order
