@@ -1,5 +1,15 @@
 #include "game_components.hpp"
 
+#include "agents/AdministradorBots.hpp"
+#include "agents/AgenteEsVisible.hpp"
+#include "agents/ArmaZombi.hpp"
+#include "agents/AspectoAleatorioZombi.hpp"
+#include "agents/ControladorArmasZombi.hpp"
+#include "agents/EstadisticasAgente.hpp"
+#include "agents/LanzarObjetoAgente.hpp"
+#include "agents/ZombiWithGun.hpp"
+#include "agents/comandosAgentes.hpp"
+#include "agents/controladorAgentes.hpp"
 #include "match/CanvasCarroDontDestroyOnLoad.hpp"
 #include "match/CanvasDontDestroyOnLoad.hpp"
 #include "match/CanvasHelicopteroDontDestroyOnLoad.hpp"
@@ -114,6 +124,9 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<ObjetoLanzado>().add<BalaTransportarme>().add<BalaNormal>().add<BalaFrancoCerca>();
   registry.add<SonidoBalaPasoCerca>().add<Hit>().add<Bomb>();
   registry.add<Crosshair>().add<CrosshairStyle>();
+  registry.add<ZombiWithGun>().add<ArmaZombi>().add<ControladorArmasZombi>().add<LanzarObjetoAgente>();
+  registry.add<AdministradorBots>().add<controladorAgentes>().add<EstadisticasAgente>();
+  registry.add<AgenteEsVisible>().add<AspectoAleatorioZombi>();
 }
 
 void setupGame(World& world) {
@@ -127,6 +140,7 @@ void setupGame(World& world) {
   registrarComandosProyectiles(world);
   registrarComandosVista(world);
   registrarComandosCrosshair(world);
+  registrarComandosAgentes(world);
 }
 
 }  // namespace rf

@@ -1,12 +1,17 @@
 // A whole match on "BattleRoyale": a headless host and its clients as worlds of this process over
-// ENet on loopback, every player running in circles. For N players (the host's own and N - 1
-// clients) it reports the host world's game seconds per CPU second at 60 Hz as fast as it goes,
-// its frame split by step, its heap calls per frame, the process's peak memory, and, when the
-// same match runs in real time, the host world's share of one core and what one client's socket
-// receives per second. Each figure is the median of --repeat runs.
+// ENet on loopback, every player running in circles, and with --bots B that many of the host's
+// bots around the host's player, hunting, shooting and dying. For N players (the host's own and
+// N - 1 clients) it reports the host world's game seconds per CPU second at 60 Hz as fast as it
+// goes, its frame split by step, its heap calls per frame, the bytes per second it sends to each
+// client, the process's peak memory, and, when the same match runs in real time, the host world's
+// share of one core and what one client's socket receives per second. Each figure is the median
+// of --repeat runs.
 //
-//   bench_match --players N [--frames F] [--realtime-seconds S] [--repeat R]
+//   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R]
 #include "../juego_bench.hpp"
+#include "agents/AdministradorBots.hpp"
+#include "agents/ZombiWithGun.hpp"
+#include "agents/controladorAgentes.hpp"
 #include "game_components.hpp"
 #include "heap_count.hpp"
 #include "match/AdministradorRed.hpp"
@@ -14,8 +19,10 @@
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
+#include "platform/nav/navigation.hpp"
 #include "platform/net/network_system.hpp"
 #include "platform/ui/ui_service.hpp"
+#include "player/VidaJugador.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -155,6 +162,29 @@ bool empezar(Partida& p, int jugadores) {
   return true;
 }
 
+// `bots` bots of the host on the mesh in a ring around the host's player, which they find at once.
+bool ponerBots(Partida& p, int bots) {
+  if (bots == 0) return true;
+  rf::World& w = p.host();
+  rf::controladorAgentes* local = rf::controladorAgentes::Local(w);
+  rf::GameObject* jugador = red(w).jugador.get();
+  if (!local || !jugador) return false;
+  const rf::Vec3 centro = jugador->transform().position();
+  for (int i = 0; i < bots; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(bots);
+    const rf::Vec3 punto = centro + rf::Vec3{std::cos(a), 0, std::sin(a)} * 14.0f;
+    const std::optional<rf::NavHit> h = w.service<rf::Navigation>().samplePosition(punto, 20);
+    local->GenerarBot(h ? h->position + rf::Vec3{0, 1, 0} : punto);
+  }
+  p.hasta([&] { return static_cast<int>(w.findObjectsOfType<rf::ZombiWithGun>().size()) == bots; }, 120);
+  if (auto* admin = w.findObjectOfType<rf::AdministradorBots>(true)) admin->detectarBots();
+  // The players outlive the bench: a battle-royale death would end the host's match.
+  for (auto& m : p.mundos)
+    for (rf::VidaJugador* v : m->findObjectsOfType<rf::VidaJugador>(true)) v->tiempoInvencible = 1e9f;
+  for (int i = 0; i < 120; ++i) p.paso();  // they start and find their first targets
+  return static_cast<int>(w.findObjectsOfType<rf::ZombiWithGun>().size()) == bots;
+}
+
 void dirigir(Partida& p, float t) {
   for (std::size_t i = 0; i < p.mundos.size(); ++i) {
     const float a = t + static_cast<float>(i);  // each its own circle
@@ -171,6 +201,7 @@ struct Figures {
   // Real-time run, the mean over clients: what one client's socket received per second,
   // bytes at the IP level (each datagram's 28 bytes of IP and UDP header added).
   double clientDatagramsPerSecond = 0, clientIpBytesPerSecond = 0;
+  double bytesPerClient = 0;      // host's sends per client per game second
 };
 
 // The datagrams every client has received so far.
@@ -180,13 +211,21 @@ std::vector<rf::net::DatagramTotals> recibidos(Partida& p) {
   return out;
 }
 
-Figures medir(int jugadores, int frames, double realtimeSeconds) {
+Figures medir(int jugadores, int bots, int frames, double realtimeSeconds) {
   Figures f;
   Partida p;
   if (!empezar(p, jugadores)) {
     std::fprintf(stderr, "bench_match: the match with %d players did not start\n", jugadores);
     std::exit(1);
   }
+  if (!ponerBots(p, bots)) {
+    std::fprintf(stderr, "bench_match: the %d bots did not all appear\n", bots);
+    std::exit(1);
+  }
+  std::vector<std::pair<rf::ZombiWithGun*, rf::Vec3>> botsDesde;
+  for (rf::ZombiWithGun* z : p.host().findObjectsOfType<rf::ZombiWithGun>())
+    botsDesde.emplace_back(z, z->transform().position());
+  const std::uint64_t enviados0 = p.host().service<rf::NetworkSystem>().stats().bytesSent;
   // The host's copies of the players, to check that they really ran.
   std::vector<std::pair<rf::GameObject*, rf::Vec3>> desde;
   for (rf::GameObject* go : p.host().findGameObjectsWithTag("jugador")) desde.emplace_back(go, go->transform().position());
@@ -211,6 +250,16 @@ Figures medir(int jugadores, int frames, double realtimeSeconds) {
   for (auto& [go, p0] : desde) corrieron += rf::math::distance(go->transform().position(), p0) > 1;
   if (corrieron < jugadores)
     std::fprintf(stderr, "bench_match: only %d of %d players moved on the host\n", corrieron, jugadores);
+  if (jugadores > 1)
+    f.bytesPerClient = static_cast<double>(p.host().service<rf::NetworkSystem>().stats().bytesSent - enviados0) /
+                       (jugadores - 1) / (frames * kDt);
+  int botsMovidos = 0, disparos = 0;
+  for (auto& [z, p0] : botsDesde) {
+    botsMovidos += rf::math::distance(z->transform().position(), p0) > 1;
+    disparos += z->disparos;
+  }
+  if (bots > 0)
+    std::fprintf(stderr, "bench_match: %d of %d bots moved, %d shots\n", botsMovidos, bots, disparos);
   f.gamePerCpu = frames * kDt / cpu;
   f.heapPerFrame = static_cast<double>(heap) / frames;
   f.frameMicros = cpu / frames * 1e6;
@@ -253,12 +302,13 @@ double mediana(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int jugadores = 1, frames = 600, repeat = 3;
+  int jugadores = 1, bots = 0, frames = 600, repeat = 3;
   double realtime = 60;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string k = argv[i];
     const char* v = argv[i + 1];
     if (k == "--players") jugadores = std::atoi(v);
+    else if (k == "--bots") bots = std::atoi(v);
     else if (k == "--frames") frames = std::atoi(v);
     else if (k == "--repeat") repeat = std::atoi(v);
     else if (k == "--realtime-seconds") realtime = std::atof(v);
@@ -267,19 +317,20 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (jugadores < 1 || jugadores > 16 || frames < 1 || repeat < 1) {
-    std::fprintf(stderr, "bench_match: --players 1..16, --frames and --repeat at least 1\n");
+  if (jugadores < 1 || jugadores > 16 || bots < 0 || bots > 32 || frames < 1 || repeat < 1) {
+    std::fprintf(stderr, "bench_match: --players 1..16, --bots 0..32, --frames and --repeat at least 1\n");
     return 2;
   }
   std::vector<Figures> runs;
-  for (int r = 0; r < repeat; ++r) runs.push_back(medir(jugadores, frames, realtime));
+  for (int r = 0; r < repeat; ++r) runs.push_back(medir(jugadores, bots, frames, realtime));
   if (std::getenv("RF_HEAP_TRACE")) rf::bench::dumpHeapTraces(2, 40);
   auto med = [&](auto field) {
     std::vector<double> v;
     for (const Figures& f : runs) v.push_back(field(f));
     return mediana(v);
   };
-  const std::string name = "match/BattleRoyale/players:" + std::to_string(jugadores);
+  const std::string name = "match/BattleRoyale/players:" + std::to_string(jugadores) +
+                           (bots > 0 ? "/bots:" + std::to_string(bots) : std::string());
   // One line per figure: name, value, unit (scripts/bench gathers them into its table).
   std::printf("%s/game_s_per_cpu_s,%.1f,x\n", name.c_str(), med([](const Figures& f) { return f.gamePerCpu; }));
   std::printf("%s/frame,%.1f,us\n", name.c_str(), med([](const Figures& f) { return f.frameMicros; }));
@@ -287,6 +338,9 @@ int main(int argc, char** argv) {
     std::printf("%s/frame.%s,%.1f,us\n", name.c_str(), rf::FrameProfile::kNames[s],
                 med([s](const Figures& f) { return f.stepMicros[s]; }));
   std::printf("%s/heap_calls_per_frame,%.2f,calls\n", name.c_str(), med([](const Figures& f) { return f.heapPerFrame; }));
+  if (jugadores > 1)
+    std::printf("%s/bytes_per_s_per_client,%.0f,B/s\n", name.c_str(),
+                med([](const Figures& f) { return f.bytesPerClient; }));
   std::printf("%s/peak_memory,%.1f,MB\n", name.c_str(), static_cast<double>(peakKilobytes()) / 1024.0);
   if (realtime > 0)
     std::printf("%s/realtime_cpu,%.3f,%% of a core\n", name.c_str(),

@@ -1,7 +1,11 @@
 #include "match/Estadisticas.hpp"
 
+#include "agents/AdministradorBots.hpp"
+#include "agents/EstadisticasAgente.hpp"
+#include "agents/ZombiWithGun.hpp"
 #include "match/AdministradorRed.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
+#include "match/filaMarcador.hpp"
 #include "match/reglasEstadisticas.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
@@ -14,9 +18,6 @@ namespace rf {
 
 namespace {
 
-constexpr const char* kLista = "View - pausa/Estadisticas/contenedorLista/lista";
-constexpr const char* kTituloColina = "View - pausa/Estadisticas/TablaEstadisticasTitulo/raiz/tiempoColina";
-
 Text* textoBajo(GameObject* raiz, std::string_view ruta) {
   if (!raiz) return nullptr;
   Transform* t = raiz->transform().find(ruta);
@@ -25,14 +26,6 @@ Text* textoBajo(GameObject* raiz, std::string_view ruta) {
 
 void mostrarBajo(GameObject& raiz, std::string_view ruta, bool visible) {
   if (Transform* t = raiz.transform().find(ruta)) t->gameObject().setActive(visible);
-}
-
-// Out of the list at once (so that sorting and counting never see it), destroyed at frame end.
-void quitarDeLista(World& world, GameObject* go) {
-  if (!go) return;
-  go->transform().setParent(nullptr, false);
-  go->setActive(false);
-  world.destroy(go);
 }
 
 }  // namespace
@@ -140,39 +133,20 @@ void Estadisticas::AlCargarEscena(const std::string& escena) {
 void Estadisticas::CrearFila() {
   QuitarFila();
   AdministradorRed* r = red();
-  Transform* lista = r && r->MasterCanvas ? r->MasterCanvas->transform().find(kLista) : nullptr;
-  if (!lista) {
-    world().log().warning("scoreboard: no row container '" + std::string(kLista) + "' under the master canvas");
-    return;
-  }
-  Lista = &lista->gameObject();
-  if (!EstadisticaJugador) {
-    world().log().warning("scoreboard: " + gameObject().name() + " has no row template");
-    return;
-  }
-  GameObject* nueva = world().instantiate(EstadisticaJugador, lista);
-  if (!nueva) return;
-  nueva->transform().setLocalScale({1, 1, 1});
-  clonEstadisticaJugador = nueva;
   const bool colina = esModo(static_cast<int>(modosJuego::KingOfTheHill));
-  if (!colina)
-    if (Transform* celda = nueva->transform().find("raiz/tiempoColina")) quitarDeLista(world(), &celda->gameObject());
-  mostrarBajo(*r->MasterCanvas, kTituloColina, colina);
-
-  const std::string nombre = "jugador" + std::to_string(netId());
-  nueva->setName(nombre);
-  Nombre = textoBajo(nueva, "nombre");
-  Abatidos = textoBajo(nueva, "raiz/abatidos");
-  Muertes = textoBajo(nueva, "raiz/muertes");
-  TiempoColina = colina ? textoBajo(nueva, "raiz/tiempoColina") : nullptr;
-  if (Nombre) Nombre->text = nombre;
+  const bool propia = isLocalPlayer();
+  const FilaMarcador f = CrearFilaMarcador(world(), r ? r->MasterCanvas.get() : nullptr, EstadisticaJugador,
+                                           "jugador" + std::to_string(netId()), propia, colina, gameObject().name());
+  if (f.lista) Lista = f.lista;
+  if (!f.fila) return;
+  clonEstadisticaJugador = f.fila;
+  Nombre = f.nombre;
+  Abatidos = f.abatidos;
+  Muertes = f.muertes;
+  TiempoColina = f.tiempoColina;
   if (Abatidos) Abatidos->text = std::to_string(abatidos);
   if (Muertes) Muertes->text = std::to_string(muertes);
   if (TiempoColina) TiempoColina->text = std::to_string(tiempoColina);
-
-  const bool propia = isLocalPlayer();
-  mostrarBajo(*nueva, "fondoLocal", propia);
-  mostrarBajo(*nueva, "fondoRemoto", !propia);
   if (propia) {
     if (TextoSuperior) TextoSuperior->text = "0";
     if (TextoInferior) TextoInferior->text = "0";
@@ -180,7 +154,7 @@ void Estadisticas::CrearFila() {
 }
 
 void Estadisticas::QuitarFila() {
-  quitarDeLista(world(), clonEstadisticaJugador.get());
+  QuitarFilaMarcador(world(), clonEstadisticaJugador.get());
   clonEstadisticaJugador = nullptr;
   Nombre = Abatidos = Muertes = TiempoColina = nullptr;
 }
@@ -219,6 +193,17 @@ void Estadisticas::IncrementarMuertes() {
 void Estadisticas::CmdDetectarJugadorAbatio(std::uint32_t netIdEmisor) {
   if (!esModo(static_cast<int>(modosJuego::BattleRoyale))) acreditarBot(netIdEmisor);
   clientCall(&Estadisticas::RpcDetectarJugadorAbatio, netIdEmisor);
+}
+
+void Estadisticas::acreditarBot(std::uint32_t netIdEmisor) {
+  const AdministradorBots* bots = world().findObjectOfType<AdministradorBots>(true);
+  if (!bots) return;
+  for (const Ref<GameObject>& b : bots->bots) {
+    const ZombiWithGun* z = b ? b->getComponent<ZombiWithGun>() : nullptr;
+    if (!z || z->netId() != netIdEmisor) continue;
+    if (auto* e = b->getComponent<EstadisticasAgente>()) e->AcreditarAbatido();
+    return;
+  }
 }
 
 void Estadisticas::RpcDetectarJugadorAbatio(std::uint32_t netIdEmisor) {

@@ -91,8 +91,8 @@ private:
 
   // The killer's next weapon of the GunGame ladder.
   void soltarArmasGunGame();
-  // Calls into the bots, which bring their own components later; nothing until they exist.
-  void acreditarBot(std::uint32_t) {}
+  // Server: the first bot of the map whose network id is `netIdEmisor` gets the kill.
+  void acreditarBot(std::uint32_t netIdEmisor);
 
   SubscriptionId escenaCargada_ = 0;
   bool tablaPorTab_ = false;  // the master canvas is shown by the held Tab

@@ -1,5 +1,6 @@
 #include "weapons/Arma.hpp"
 
+#include "agents/Agente.hpp"
 #include "match/AdministradorRed.hpp"
 #include "match/ControladorPartidaGlobal.hpp"
 #include "platform/audio/audio_fields.hpp"
@@ -454,10 +455,10 @@ void Arma::HacerDañoMarcarEscenario(const RaycastHit& golpe) {
   }
   std::string etiqueta;
   if (nombreObjeto == "cabeza") {
-    agenteRecibirDanio(objeto.transform().root().gameObject(), DañoCabeza(daño));
+    agenteRecibirDanio(objeto.transform().root().gameObject(), DañoCabeza(daño), tirador);
     etiqueta = "sangre";
   } else if (nombreObjeto == "dragon(Clone)" || nombreObjeto == "TorretaCollider" || nombreObjeto == "cuerpo") {
-    agenteRecibirDanio(objeto.transform().root().gameObject(), daño);
+    agenteRecibirDanio(objeto.transform().root().gameObject(), daño, tirador);
     etiqueta = "sangre";
   } else if (objeto.compareTag("jugador")) {
     VidaJugador* propia = jugador ? jugador->getComponent<VidaJugador>() : nullptr;
@@ -470,6 +471,10 @@ void Arma::HacerDañoMarcarEscenario(const RaycastHit& golpe) {
   }
   if (etiqueta == "sangre" && controlador) controlador->SonidoAcertarEnemigo();
   MostrarImpacto(golpe, etiqueta);
+}
+
+void Arma::agenteRecibirDanio(GameObject& raiz, std::int32_t cantidad, std::uint32_t tirador) {
+  if (Agente* a = raiz.getComponent<Agente>()) a->recibirDanio(tirador, cantidad);
 }
 
 void Arma::MostrarImpacto(const RaycastHit& golpe, const std::string& etiqueta) {

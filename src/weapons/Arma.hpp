@@ -183,9 +183,9 @@ private:
   void vistaCambiarSensibilidad(float sensibilidad);
   void miraOnFire();
   void miraOnAim(bool aim);
-  // Calls into agents, vehicles, grenades and invisibility; each does nothing until its
-  // component exists.
-  void agenteRecibirDanio(GameObject&, std::int32_t) {}
+  // The hit agent on the root of what the ray hit takes the damage in the shooter's name.
+  void agenteRecibirDanio(GameObject& raiz, std::int32_t daño, std::uint32_t tirador);
+  // Calls into vehicles, grenades and invisibility; each does nothing until its component exists.
   std::optional<std::uint32_t> conductorVehiculo(GameObject&) const { return std::nullopt; }
   void lanzarGranada(const Vec3& posicion);
   bool portadorInvisible() const { return false; }

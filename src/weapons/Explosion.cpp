@@ -1,5 +1,6 @@
 #include "weapons/Explosion.hpp"
 
+#include "agents/Agente.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics.hpp"
@@ -43,6 +44,12 @@ void Explosion::ExplosionEfecto(World& world, std::uint32_t netIdEmisor, const V
       dañoAgente(objeto, DañoExplosionDragon(d), netIdEmisor);
     }
   }
+}
+
+void Explosion::dañoAgente(GameObject& colisionado, std::int32_t daño, std::uint32_t netIdEmisor) {
+  if (daño <= 0) return;
+  Agente* agente = Agente::DeRaiz(colisionado);
+  if (agente && agente->isServer()) agente->recibirDanio(netIdEmisor, daño);
 }
 
 void Explosion::Estallar(World& world, const std::string& efecto, std::uint32_t netIdEmisor, const Vec3& posicion) {

@@ -30,9 +30,11 @@ public:
                           GameObject& objColisionado, std::uint32_t netIdEmisor);
 
 private:
-  // Entries for vehicles and agents; they do nothing until those components exist.
+  // The entry for vehicles; it does nothing until their components exist.
   static void dañoVehiculo(GameObject&, int, std::uint32_t) {}
-  static void dañoAgente(GameObject&, std::int32_t, std::uint32_t) {}
+  // Every peer simulates the explosion, but only the server's copy hurts an agent: the hit then
+  // reaches the agent once, not once per peer.
+  static void dañoAgente(GameObject& colisionado, std::int32_t daño, std::uint32_t netIdEmisor);
 };
 
 }  // namespace rf

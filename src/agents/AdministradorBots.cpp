@@ -1,0 +1,73 @@
+#include "agents/AdministradorBots.hpp"
+
+#include "agents/ZombiWithGun.hpp"
+#include "agents/controladorAgentes.hpp"
+#include "match/AdministradorRed.hpp"
+#include "platform/core/world.hpp"
+#include "ui/horizontalSelector.hpp"
+
+namespace rf {
+
+namespace {
+constexpr double kEsperaPrimerBot = 5;
+constexpr double kEsperaEntreBots = 0.5;
+}  // namespace
+
+void AdministradorBots::describe(TypeBuilder<AdministradorBots>& b) {
+  b.field("horizontalSelector", &AdministradorBots::horizontalSelector);
+}
+
+void AdministradorBots::Awake() {
+  administradorRed = world().findObjectOfType<AdministradorRed>(true);
+  escenaCargada_ = world().sceneLoaded.subscribe(this, [this](const std::string& e) { AlCargarEscena(e); });
+}
+
+void AdministradorBots::OnDestroy() { world().sceneLoaded.unsubscribe(escenaCargada_); }
+
+rf::horizontalSelector* AdministradorBots::selector() const {
+  GameObject* go = horizontalSelector.get();
+  return go ? go->getComponentInChildren<rf::horizontalSelector>(true) : nullptr;
+}
+
+void AdministradorBots::AlCargarEscena(const std::string& escena) {
+  // A routine of the previous map must not add bots to the next scene.
+  StopAllCoroutines();
+  if (escena == "menu" || escena == "salaEspera") return;
+  spawnPoints.clear();
+  for (GameObject* p : world().findGameObjectsWithTag("Respawn")) spawnPoints.emplace_back(p);
+  bots.clear();
+  const rf::horizontalSelector* s = selector();
+  cantidadBots = s ? s->valorActual : 0;
+  if (cantidadBots <= 0) return;
+  controladorAgentes* local = controladorAgentes::Local(world());
+  if (!local || !local->isServer()) return;
+  if (spawnPoints.empty()) {
+    world().log().warning("bots: the map '" + escena + "' has no spawn point tagged Respawn; no bots");
+    return;
+  }
+  StartCoroutine(RutinaGenerarBots());
+}
+
+Vec3 AdministradorBots::GetRandomSpawnPoint() {
+  std::erase_if(spawnPoints, [](const Ref<GameObject>& r) { return !r; });
+  if (spawnPoints.empty()) return Vec3{0, 0, 0};
+  const int i = world().random().range(0, static_cast<int>(spawnPoints.size()));
+  return spawnPoints[static_cast<std::size_t>(i)]->transform().position();
+}
+
+Routine AdministradorBots::RutinaGenerarBots() {
+  co_await WaitForSeconds{kEsperaPrimerBot};
+  for (int i = 0; i < cantidadBots; ++i) {
+    if (controladorAgentes* local = controladorAgentes::Local(world())) local->GenerarBot(GetRandomSpawnPoint());
+    co_await WaitForSeconds{kEsperaEntreBots};
+  }
+  detectarBots();
+}
+
+void AdministradorBots::detectarBots() {
+  bots.clear();
+  for (ZombiWithGun* z : world().findObjectsOfType<ZombiWithGun>(true)) bots.emplace_back(&z->gameObject());
+  world().log().info("bots: " + std::to_string(bots.size()) + " in the map");
+}
+
+}  // namespace rf
