@@ -79,6 +79,14 @@
 #include "weapons/ObjetoLanzado.hpp"
 #include "weapons/SonidoBalaPasoCerca.hpp"
 #include "weapons/comandosProyectiles.hpp"
+#include "vehicles/CarUserControl.hpp"
+#include "vehicles/Carro.hpp"
+#include "vehicles/ControladorCamaraCarro.hpp"
+#include "vehicles/ControladorVehiculos.hpp"
+#include "vehicles/HelicopterUserControl.hpp"
+#include "vehicles/Helicoptero.hpp"
+#include "vehicles/LanzaMisilHelicoptero.hpp"
+#include "vehicles/comandosVehiculos.hpp"
 
 namespace rf {
 
@@ -114,6 +122,8 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<ObjetoLanzado>().add<BalaTransportarme>().add<BalaNormal>().add<BalaFrancoCerca>();
   registry.add<SonidoBalaPasoCerca>().add<Hit>().add<Bomb>();
   registry.add<Crosshair>().add<CrosshairStyle>();
+  registry.add<ControladorVehiculos>().add<Carro>().add<Helicoptero>().add<CarUserControl>();
+  registry.add<HelicopterUserControl>().add<LanzaMisilHelicoptero>().add<ControladorCamaraCarro>();
 }
 
 void setupGame(World& world) {
@@ -127,6 +137,7 @@ void setupGame(World& world) {
   registrarComandosProyectiles(world);
   registrarComandosVista(world);
   registrarComandosCrosshair(world);
+  registrarComandosVehiculos(world);
 }
 
 }  // namespace rf

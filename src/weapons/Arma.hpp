@@ -186,7 +186,8 @@ private:
   // Calls into agents, vehicles, grenades and invisibility; each does nothing until its
   // component exists.
   void agenteRecibirDanio(GameObject&, std::int32_t) {}
-  std::optional<std::uint32_t> conductorVehiculo(GameObject&) const { return std::nullopt; }
+  // The weapon controller's network id of who drives the vehicle hit, if anybody does.
+  std::optional<std::uint32_t> conductorVehiculo(GameObject& vehiculo) const;
   void lanzarGranada(const Vec3& posicion);
   bool portadorInvisible() const { return false; }
 

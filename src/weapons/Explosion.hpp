@@ -31,7 +31,7 @@ public:
 
 private:
   // Entries for vehicles and agents; they do nothing until those components exist.
-  static void dañoVehiculo(GameObject&, int, std::uint32_t) {}
+  static void dañoVehiculo(GameObject& colisionador, int distancia, std::uint32_t netIdEmisor);
   static void dañoAgente(GameObject&, std::int32_t, std::uint32_t) {}
 };
 
