@@ -280,8 +280,10 @@ void ControladorVehiculos::CmdAsignarAutoridad(Ref<GameObject> _vehiculo, Ref<Ne
   }
   NetworkIdentity* idVehiculo = vh->identity();
   if (!idVehiculo) return;
-  if (idVehiculo->ownerConnection() != NetworkIdentity::kNoOwner) idVehiculo->removeClientAuthority();
+  // Straight from the last driver to the new one: the last hears it has lost it.
   idVehiculo->assignClientAuthority(propia->ownerConnection());
+  world().log().info("vehicle: " + std::to_string(vh->netId()) + " driven by player " + std::to_string(propia->netId()) +
+                     " (connection " + std::to_string(propia->ownerConnection()) + ")");
   vh->setSyncVar(&vehiculo::IdAutoridadJugador, propia->netId());
   vh->setSyncVar(&vehiculo::Equipado, true);
   setSyncVar(&ControladorVehiculos::VehiculoEquipadoPorAlguien, true);
@@ -300,6 +302,7 @@ void ControladorVehiculos::CmdSoltarVehiculo(Ref<GameObject> _vehiculo) {
   }
   vh->setSyncVar(&vehiculo::Equipado, false);
   setSyncVar(&ControladorVehiculos::VehiculoEquipadoPorAlguien, false);
+  world().log().info("vehicle: " + std::to_string(vh->netId()) + " left by player " + std::to_string(netId()));
 }
 
 // --- every peer: the driver's body ---

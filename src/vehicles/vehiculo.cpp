@@ -38,6 +38,10 @@ void vehiculo::Start() {
   OnEquip(Equipado);
 }
 
+void vehiculo::OnStartClient() {
+  world().log().info("vehicle: " + std::to_string(netId()) + " " + tipo() + " ready");
+}
+
 void vehiculo::OnAutority(std::uint32_t _IdAutoridadJugador) {
   IdAutoridadJugador = _IdAutoridadJugador;
   jugadorAutoridad = nullptr;

@@ -25,6 +25,7 @@ public:
   static constexpr float kAlturaCaida = -30;
 
   void Start() override;
+  void OnStartClient() override;
   void OnDestroy() override;
   void OnTriggerEnter(Collider& otro) override;
   void OnTriggerStay(Collider& otro) override;
