@@ -175,10 +175,6 @@ bool NetworkSystem::readBehaviourCall(net::ByteReader& r, bool command, Connecti
   if (t.extra >= defs.size()) return false;
   if (!command) return defs[t.extra].invoke(*t.behaviour, r, *this);
   // The one ownership check: a client commands only through what its connection owns.
-  if (t.identity->owner_ != from && t.identity->previousOwner_ == from) {
-    r.sub(r.remaining());
-    return true;
-  }
   if (t.identity->owner_ != from) {
     refused(from, "not its owner",
             "dropped " + defs[t.extra].name + " on " + t.identity->gameObject().name() + " (net id " +
@@ -248,7 +244,6 @@ bool NetworkSystem::readTransform(net::ByteReader& r, ConnectionId from) {
     // Only the owner of a client-moved object may move it, and only within reach of a map.
     const std::string what = id->gameObject().name() + " (net id " + std::to_string(netId) + ") from connection " +
                              std::to_string(from);
-    if (nt->clientAuthority && id->owner_ != from && id->previousOwner_ == from) return true;
     if (!nt->clientAuthority || id->owner_ != from) {
       refused(from, "transform not its own", "ignored a transform of " + what + ": not its owner");
       return true;

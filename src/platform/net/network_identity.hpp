@@ -52,8 +52,6 @@ private:
   friend class NetworkSystem;
   std::uint32_t netId_ = 0;
   std::uint32_t owner_ = kNoOwner;
-  // Who owned it before the last change: what it sent before it heard is dropped without a word.
-  std::uint32_t previousOwner_ = kNoOwner;
   bool isServer_ = false;
   bool isClient_ = false;
   bool isLocalPlayer_ = false;

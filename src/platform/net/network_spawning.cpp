@@ -242,7 +242,6 @@ bool NetworkSystem::setOwner(NetworkIdentity& id, std::uint32_t connection) {
   const std::uint32_t previous = id.owner_;
   if (previous == connection) return true;
   id.owner_ = connection;
-  if (previous != kNoOwner) id.previousOwner_ = previous;
   auto tell = [&](std::uint32_t conn, bool owned) {
     if (conn == kNoOwner) return;
     if (conn == kHostConnection && mode_ == Mode::Host) {

@@ -136,7 +136,7 @@ void NetworkSystem::forgetAll() {
     if (!id) continue;
     id->system_ = nullptr;
     id->netId_ = 0;
-    id->owner_ = id->previousOwner_ = kNoOwner;
+    id->owner_ = kNoOwner;
     id->isServer_ = id->isClient_ = id->isLocalPlayer_ = id->isOwned_ = false;
     // Copies made by the network go with it; scene objects stay, as they were loaded.
     if (id->sceneId == 0 && !id->gameObject().destroyed()) world().destroy(&id->gameObject());
