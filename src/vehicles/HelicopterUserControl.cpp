@@ -38,8 +38,9 @@ void HelicopterUserControl::Update() {
   if (entrada.getButton("Correr")) vuelo->engineForce = std::min(vuelo->maxEngineForce, vuelo->engineForce + pasoFuerza);
   if (entrada.getButton("Brincar")) vuelo->engineForce = std::max(0.0f, vuelo->engineForce - pasoFuerza);
   if (vuelo->engineForce > vuelo->hoverForce && !vuelo->landed()) aterrizado = false;
+  // The on-screen stick while a finger holds it; the keys (or the console) otherwise.
   Vec2 palanca = entrada.stick();
-  if (const VirtualJoystick* j = joystick.get(); j && j->isActiveAndEnabled()) palanca = j->direction();
+  if (const VirtualJoystick* j = joystick.get(); j && j->isActiveAndEnabled() && j->isHeld()) palanca = j->direction();
   const float giro = std::clamp(palanca.x + entrada.lookDelta().x * giroRaton, -1.0f, 1.0f);
   vuelo->setControls(giro, std::clamp(palanca.y, -1.0f, 1.0f));
 }

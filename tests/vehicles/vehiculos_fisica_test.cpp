@@ -84,6 +84,14 @@ TEST_F(VehiculosFisica, TheHelicopterClimbsHoversAndComesDownWhenNobodyFliesIt) 
   pasar(2);
   EXPECT_NEAR(v.transform().position().y, a1, 1.0f);
 
+  // The stick forward flies it forward.
+  const Vec3 aqui = v.transform().position();
+  host.world.service<Input>().setStick({0, 1});
+  pasar(3);
+  host.world.service<Input>().setStick({0, 0});
+  const Vec3 alla = v.transform().position();
+  EXPECT_GT(std::hypot(alla.x - aqui.x, alla.z - aqui.z), 5);
+
   // Out of the pilot's hands the engine dies away and it sinks back to the ground.
   bajarYEsperar(host, heli);
   pasar(1);
