@@ -83,6 +83,7 @@
 #include "vehicles/Carro.hpp"
 #include "vehicles/ControladorCamaraCarro.hpp"
 #include "vehicles/ControladorVehiculos.hpp"
+#include "vehicles/DeshabilitarComponentesVehiculo.hpp"
 #include "vehicles/HelicopterUserControl.hpp"
 #include "vehicles/Helicoptero.hpp"
 #include "vehicles/LanzaMisilHelicoptero.hpp"
@@ -124,6 +125,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<Crosshair>().add<CrosshairStyle>();
   registry.add<ControladorVehiculos>().add<Carro>().add<Helicoptero>().add<CarUserControl>();
   registry.add<HelicopterUserControl>().add<LanzaMisilHelicoptero>().add<ControladorCamaraCarro>();
+  registry.add<DeshabilitarComponentesVehiculo>();
 }
 
 void setupGame(World& world) {

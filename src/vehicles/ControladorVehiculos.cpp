@@ -223,12 +223,13 @@ void ControladorVehiculos::DeshabilitarManejandoVehiculo() {
     }
   }
   camaraVehiculo = nullptr;
-  camarasJugador(true);
+  // Got off by dying: the death camera has the view until the respawn gives it back.
+  auto* red = AdministradorRed ? AdministradorRed->getComponent<rf::AdministradorRed>() : nullptr;
+  camarasJugador(!(red && red->camaraMuerte && red->camaraMuerte->activeSelf()));
   teclasHelicoptero(false);
   if (v) command(&ControladorVehiculos::CmdSoltarVehiculo, Ref<GameObject>(v));
   puedeBajarseVehiculo = false;
-  if (auto* red = AdministradorRed ? AdministradorRed->getComponent<rf::AdministradorRed>() : nullptr)
-    red->ActivarCanvas(std::nullopt);
+  if (red) red->ActivarCanvas(std::nullopt);
   OcultarBotonEquipar();
   _manejandoVehiculo = false;
   if (v) world().log().info("vehicle: player " + std::to_string(netId()) + " leaves " + v->name());
