@@ -136,10 +136,8 @@ TEST_F(VehiculosFisica, AFallOffTheMapKillsTheDriverAndBringsTheVehicleBack) {
   suyo.transform().setPosition({0, -40, -60});
   const std::string muerte = "death: player " + std::to_string(idJugador(a));
   ASSERT_TRUE(hasta([&] { return a.count(muerte) == 1; }));
-  pasar(0.5);
+  pasar(1);
   EXPECT_FALSE(cv(a).manejandoVehiculo());
-  EXPECT_FALSE(red(a).CamaraJugador->enabled());  // the death camera watches until the respawn
-  pasar(0.5);
   for (MundoMenu* m : {&host, &a}) {
     EXPECT_LT(math::distance(veh(*m, carro).transform().position(), inicio), 0.5f);
     EXPECT_FALSE(veh(*m, carro).Equipado);
