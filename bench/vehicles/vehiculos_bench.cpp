@@ -10,10 +10,12 @@
 #include "platform/input/input.hpp"
 #include "platform/net/network_system.hpp"
 #include "platform/ui/ui_service.hpp"
+#include "platform/vehicle/helicopter_flight.hpp"
 #include "vehicles/ControladorVehiculos.hpp"
 #include "vehicles/vehiculo.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -51,10 +53,15 @@ struct Partida {
 
   explicit Partida(const std::string& ip) {
     for (int i = 0; i < kMundos; ++i) mundos.push_back(rf::bench::mundoEnElMenu(i + 1, ip));
+    // Ten clients: more than a match takes by default, so the host makes room; they join one by
+    // one, as an address may only have a couple of joins pending.
+    red(host()).maxConnections = kMundos;
     red(host()).StartHostGame();
     hasta([&] { return static_cast<bool>(red(host()).jugador); }, 600);
-    for (int i = 1; i < kMundos; ++i) red(*mundos[i]).JoinGame(ip);
-    hasta([&] { return host().findGameObjectsWithTag("jugador").size() == kMundos; }, 3000);
+    for (std::size_t i = 1; i < static_cast<std::size_t>(kMundos); ++i) {
+      red(*mundos[i]).JoinGame(ip);
+      hasta([&] { return host().findGameObjectsWithTag("jugador").size() == i + 1; }, 1200);
+    }
     std::string why;
     auto& ui = host().service<rf::UiService>();
     ui.click(*host().findByPath("Canvas - MasterCanvas/View - salaEspera/lista/mapas/hangar"), why);
@@ -63,7 +70,7 @@ struct Partida {
     // The map's two cars and helicopter, and more of each along the open south side.
     rf::ControladorVehiculos& anfitrion = *cv(host());
     for (int i = 0; i < kCarros - 2; ++i)
-      anfitrion.CmdAparecerVehiculo(anfitrion.Carro, {-30.0f + 10.0f * static_cast<float>(i), 0, -30}, rf::math::identity());
+      anfitrion.CmdAparecerVehiculo(anfitrion.Carro, {-25.0f + 10.0f * static_cast<float>(i), 0, 35}, rf::math::identity());
     anfitrion.CmdAparecerVehiculo(anfitrion.Helicoptero, {35, 0.1f, 10}, rf::math::identity());
     hasta([&] {
       for (auto& w : mundos)
@@ -80,7 +87,7 @@ struct Partida {
       for (rf::vehiculo* v : w.findObjectsOfType<rf::vehiculo>(true))
         if (v->netId() == id) {
           std::string porque;
-          cv(w)->IntentarSubirse(v->gameObject(), porque);
+          if (!cv(w)->IntentarSubirse(v->gameObject(), porque)) std::fprintf(stderr, "vehicle %u not boarded: %s\n", id, porque.c_str());
         }
       rf::Input& entrada = w.service<rf::Input>();
       if (i < kCarros) {
@@ -91,7 +98,13 @@ struct Partida {
       }
     }
     for (int i = 0; i < 240; ++i) paso();
-    for (int i = kCarros + 1; i < kMundos; ++i) mundos[static_cast<std::size_t>(i)]->service<rf::Input>().releaseButton("Correr", "bench");
+    // The helicopters stay up, hovering, instead of climbing on for ever.
+    for (int i = kCarros + 1; i < kMundos; ++i) {
+      rf::World& w = *mundos[static_cast<std::size_t>(i)];
+      w.service<rf::Input>().releaseButton("Correr", "bench");
+      for (rf::HelicopterFlight* f : w.findObjectsOfType<rf::HelicopterFlight>(true))
+        if (f->getComponent<rf::vehiculo>()->TieneAutoridad) f->engineForce = f->hoverForce;
+    }
   }
 };
 
@@ -138,6 +151,11 @@ void BM_BytesPerClientWithTenDrivenVehicles(benchmark::State& state) {
   state.counters["bytes_per_s_per_client"] =
       static_cast<double>(despues.bytesSent - antes.bytesSent) / segundos / (kMundos - 1);
   state.counters["bytes_in_per_s"] = static_cast<double>(despues.bytesReceived - antes.bytesReceived) / segundos;
+  // What the figures cover: the vehicles still driven at the end.
+  double conducidos = 0;
+  for (rf::vehiculo* v : p.host().findObjectsOfType<rf::vehiculo>(true))
+    if (v->Equipado) ++conducidos;
+  state.counters["driven"] = conducidos;
 }
 BENCHMARK(BM_BytesPerClientWithTenDrivenVehicles)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -5,6 +5,7 @@
 #include "partida_vehiculos.hpp"
 
 #include "platform/input/input.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/vehicle/car_physics.hpp"
 #include "platform/vehicle/helicopter_flight.hpp"
 #include "vehicles/LanzaMisilHelicoptero.hpp"
@@ -37,11 +38,19 @@ TEST_F(VehiculosFisica, TheCarAcceleratesSteersAndBrakesOnFlatGround) {
   subirYEsperar(host, carro);
   CarPhysics& fisica = *v.getComponent<CarPhysics>();
 
+  auto& coche = dynamic_cast<Carro&>(v);
+  ASSERT_TRUE(coche.correrUIimg);
   mantener(host, "Adelante", 3);
   const float rapido = fisica.currentSpeed();
   EXPECT_GT(rapido, 30);  // km/h after 3 s of throttle
   EXPECT_LE(rapido, fisica.maxSpeed + 1);
   EXPECT_GT(v.velocidadActual(), 30);
+  // Past 50 the driver's run indicator shows.
+  host.world.service<Input>().pressButton("Adelante", "test");
+  ASSERT_TRUE(hasta([&] { return coche.currentSpeed > Carro::kVelocidadIndicador; }, 600));
+  pasar(0.2);
+  EXPECT_TRUE(coche.correrUIimg->enabled());
+  host.world.service<Input>().releaseButton("Adelante", "test");
 
   // Right while rolling: the heading turns clockwise (towards +x from +z).
   const float antes = rumbo(v);
@@ -60,6 +69,7 @@ TEST_F(VehiculosFisica, TheCarAcceleratesSteersAndBrakesOnFlatGround) {
   // Nothing held: it rolls to a stop on its own.
   pasar(8);
   EXPECT_LT(fisica.currentSpeed(), 2);
+  EXPECT_FALSE(coche.correrUIimg->enabled());
 }
 
 TEST_F(VehiculosFisica, TheHelicopterClimbsHoversAndComesDownWhenNobodyFliesIt) {
