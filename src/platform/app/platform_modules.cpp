@@ -17,6 +17,7 @@
 #include "platform/tween/tween_service.hpp"
 #include "platform/ui/ui_module.hpp"
 #include "platform/vehicle/vehicle_components.hpp"
+#include "platform/vehicle/vehicle_console.hpp"
 
 namespace rf {
 
@@ -44,6 +45,7 @@ void setupPlatformServices(World& world) {
   setupNet(world);
   world.service<Physics>();
   world.service<Navigation>();
+  addVehicleCommands(world);
   world.service<Ads>();
 }
 

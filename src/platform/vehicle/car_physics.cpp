@@ -30,18 +30,22 @@ struct CarPhysics::Vehicle : btVehicleRaycaster {
   BodyId body = 0;
   btRigidBody* chassis = nullptr;
   QueryFilter filter;
+  float reachBack = 0;  // metres each ray starts above its mount
   btRaycastVehicle::btVehicleTuning tuning;
   std::unique_ptr<btRaycastVehicle> car;
 
+  // A ray starts a little above its mount, so a car that sank onto its belly (dropped, or left
+  // with the component off) still finds the ground and rises back onto its wheels.
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& out) override {
     const Vec3 a = toVec(from), d = toVec(to) - a;
     const float length = glm::length(d);
     if (!(length > 1e-6f)) return nullptr;
-    const auto hit = world->raycast(a, d, length, filter);
+    const Vec3 dir = d / length;
+    const auto hit = world->raycast(a - dir * reachBack, dir, length + reachBack, filter);
     if (!hit) return nullptr;
     out.m_hitPointInWorld = bt(hit->point);
     out.m_hitNormalInWorld = bt(hit->normal);
-    out.m_distFraction = hit->distance / length;
+    out.m_distFraction = (hit->distance - reachBack) / length;
     // Only "hit or not" counts: the vehicle treats every ground as fixed.
     return chassis;
   }
@@ -93,7 +97,10 @@ int CarPhysics::wheelsOnGround() const {
   return n;
 }
 
-void CarPhysics::OnEnable() { vehicle_.reset(); }
+void CarPhysics::OnEnable() {
+  vehicle_.reset();
+  hasLast_ = false;
+}
 void CarPhysics::OnDisable() { vehicle_.reset(); }
 void CarPhysics::OnDestroy() { vehicle_.reset(); }
 
@@ -133,7 +140,7 @@ CarPhysics::Vehicle* CarPhysics::vehicle(Rigidbody& rb) {
   v->tuning.m_suspensionCompression = std::max(suspensionCompression, 0.0f);
   v->tuning.m_frictionSlip = std::max(wheelFriction, 0.0f);
   v->tuning.m_maxSuspensionTravelCm = std::max(suspensionRestLength, 0.01f) * 100.0f;
-  v->tuning.m_maxSuspensionForce = mass * std::max(g, 1.0f) * 4.0f;  // a quarter of the car, with room for bumps
+  v->tuning.m_maxSuspensionForce = mass * std::max(g, 1.0f) * 4.0f;  // a wheel may catch a landing car alone
   v->car = std::make_unique<btRaycastVehicle>(v->tuning, v->chassis, v.get());
   v->car->setCoordinateSystem(0, 1, 2);
 
@@ -141,13 +148,17 @@ CarPhysics::Vehicle* CarPhysics::vehicle(Rigidbody& rb) {
   // stands at rest (the springs then carry a quarter of it each).
   const btTransform chassisPose = v->chassis->getCenterOfMassTransform();
   const btTransform toChassis = chassisPose.inverse();
-  const btVector3 upCS = chassisPose.getBasis().transpose() * bt(transform().up());
+  // The car's own axes in the body's frame (they differ when its lone collider is turned).
+  const btMatrix3x3 toChassisAxes = chassisPose.getBasis().transpose();
+  const btVector3 upCS = toChassisAxes * bt(transform().up());
+  const btVector3 axleCS = toChassisAxes * bt(-transform().right());
   const float rest = std::max(suspensionRestLength, 0.01f);
   const float sag = std::min(g / (4.0f * stiffness), rest * 0.9f);
   const float radius = std::max(wheelRadius, 0.01f);
+  v->reachBack = radius;
   for (int i = 0; i < 4; ++i) {
     const btVector3 mount = toChassis * bt(wheels[i]->transform().position()) + upCS * (rest - sag);
-    btWheelInfo& info = v->car->addWheel(mount, btVector3(0, -1, 0), btVector3(-1, 0, 0), rest, radius, v->tuning,
+    btWheelInfo& info = v->car->addWheel(mount, -upCS, axleCS, rest, radius, v->tuning,
                                          i < 2);
     info.m_rollInfluence = rollInfluence;
     if (wheelSet_[i].get() != wheels[i]) {
@@ -198,13 +209,22 @@ void CarPhysics::setInputs(Vehicle& v, float dt) {
 }
 
 void CarPhysics::FixedUpdate() {
-  Rigidbody* rb = getComponent<Rigidbody>();
-  if (!rb) return;
-  speed_ = glm::dot(rb->velocity(), transform().forward()) * kMsToKmh;
-  Vehicle* v = vehicle(*rb);
-  if (!v || v->world->type(v->body) != BodyType::Dynamic) return;
   const float dt = world().time().deltaTime;
-  if (!(dt > 0)) return;
+  Rigidbody* rb = getComponent<Rigidbody>();
+  const Vec3 at = transform().position();
+  const bool moved = hasLast_ && dt > 0;
+  const Vec3 travelled = moved ? (at - last_) / dt : Vec3(0);
+  last_ = at;
+  hasLast_ = true;
+  const bool dynamic = rb && rb->physicsWorld() && rb->physicsWorld()->type(rb->bodyId()) == BodyType::Dynamic;
+  // A kinematic car is placed from outside (the network): its speed is how far it went.
+  speed_ = glm::dot(dynamic ? rb->velocity() : travelled, transform().forward()) * kMsToKmh;
+  if (!rb) {
+    vehicle_.reset();
+    return;
+  }
+  Vehicle* v = vehicle(*rb);
+  if (!v || !dynamic || !(dt > 0)) return;
 
   setInputs(*v, dt);
   btRigidBody& chassis = *v->chassis;

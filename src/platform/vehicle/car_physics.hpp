@@ -15,7 +15,8 @@
 //   the steering angle about Y (front only), then the rolling spin about X.
 // - Drive it with move() from FixedUpdate. Disabled, it applies no force and turns no wheel;
 //   while the Rigidbody is kinematic (a peer whose pose comes from the network) it leaves the
-//   body and the wheels alone and only reports the speed.
+//   body and the wheels alone and only reports the speed, measured from how far the object moved
+//   between steps.
 #pragma once
 
 #include "platform/core/component.hpp"
@@ -44,6 +45,8 @@ public:
   float forwardSpeed() const;
   // Wheels whose ray reached the ground at the last step.
   int wheelsOnGround() const;
+  // The held inputs: steering, accel, footBrake, handBrake.
+  std::array<float, 4> inputs() const { return {steering_, accel_, footBrake_, handBrake_}; }
 
   float maxSpeed = 90;            // km/h; the engine stops pushing there
   float maxReverseSpeed = 25;     // km/h
@@ -82,6 +85,8 @@ private:
   float steering_ = 0, accel_ = 0, footBrake_ = 0, handBrake_ = 0;
   float steerAngle_ = 0;                      // degrees, the front wheels' now
   float speed_ = 0;                           // km/h signed, as of the last step
+  Vec3 last_{0, 0, 0};                        // the object's position at the last step
+  bool hasLast_ = false;
   std::array<float, 4> spin_{};               // degrees each wheel has rolled
   std::array<Quat, 4> wheelRest_{};           // local rotations at set-up
   std::array<Ref<GameObject>, 4> wheelSet_{};  // which objects those belong to
