@@ -15,6 +15,8 @@
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/image.hpp"
 #include "player/CameraMovement.hpp"
+#include "vehicles/Carro.hpp"
+#include "vehicles/ControladorVehiculos.hpp"
 #include "player/ControladorJugador.hpp"
 #include "ui/Perzonalizacion.hpp"
 #include "weapons/Arma.hpp"
@@ -369,10 +371,30 @@ void VidaJugador::OnTriggerStay(Collider& otro) {
   if (otro.gameObject().name() == "explosionBolaFuego") ContactoBolaFuego();
 }
 
-// The car (its `Carro` on the centre collider's grandparent) tells its speed and driver once
-// vehicles exist; until then a car contact is a car standing still.
-float VidaJugador::velocidadCarro(const GameObject&) const { return 0; }
-std::uint32_t VidaJugador::conductorCarro(const GameObject&) const { return kSinJugador; }
+// The car of a ramming trigger: its `Carro` on the trigger's grandparent.
+namespace {
+const Carro* carroDe(const GameObject& colisionador) {
+  const Transform* padre = colisionador.transform().parent();
+  const Transform* abuelo = padre ? padre->parent() : nullptr;
+  return abuelo ? abuelo->gameObject().getComponent<Carro>() : nullptr;
+}
+}  // namespace
+
+float VidaJugador::velocidadCarro(const GameObject& colisionador) const {
+  const Carro* c = carroDe(colisionador);
+  return c ? c->currentSpeed : 0;
+}
+
+std::uint32_t VidaJugador::conductorCarro(const GameObject& colisionador) const {
+  const Carro* c = carroDe(colisionador);
+  const GameObject* conductor = c ? c->jugadorAutoridad.get() : nullptr;
+  const auto* vida = conductor ? conductor->getComponent<VidaJugador>() : nullptr;
+  return vida ? vida->netId() : kSinJugador;
+}
+
+void VidaJugador::bajarseVehiculo() {
+  if (auto* c = getComponent<ControladorVehiculos>()) c->BajarseVehiculo();
+}
 
 Routine VidaJugador::ActivarRecivirDaño(float tiempo) {
   co_await WaitForSeconds{tiempo};

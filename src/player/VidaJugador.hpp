@@ -150,7 +150,7 @@ private:
   void quitarInvisibilidad() {}
   void incrementarMuertes();
   void detectarJugadorAbatio(std::uint32_t netIdAbatidor);
-  void bajarseVehiculo() {}
+  void bajarseVehiculo();
   void soltarArmas();
   void soltarGranada(const Vec3& posicion);
   void equiparArmaInicialArmas();

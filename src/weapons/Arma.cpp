@@ -23,6 +23,7 @@
 #include "ui/Crosshair.hpp"
 #include "weapons/ControladorArmas.hpp"
 #include "weapons/ControladorGranadas.hpp"
+#include "vehicles/vehiculo.hpp"
 
 #include <cmath>
 
@@ -429,6 +430,15 @@ void Arma::Disparar(const Vec3& origen, const Vec3& direccion, float alcance) {
   puntoImpacto = golpe->point;
   if (alcance > 0 && golpe->distance >= alcance) return;
   HacerDañoMarcarEscenario(*golpe);
+}
+
+std::optional<std::uint32_t> Arma::conductorVehiculo(GameObject& objeto) const {
+  const vehiculo* v = objeto.getComponent<vehiculo>();
+  if (!v || !v->Equipado) return std::nullopt;
+  const GameObject* conductor = v->jugadorAutoridad.get();
+  const ControladorArmas* armas = conductor ? conductor->getComponent<ControladorArmas>() : nullptr;
+  if (!armas) return std::nullopt;
+  return armas->netId();
 }
 
 void Arma::HacerDañoMarcarEscenario(const RaycastHit& golpe) {

@@ -185,8 +185,8 @@ private:
   void miraOnAim(bool aim);
   // The hit agent on the root of what the ray hit takes the damage in the shooter's name.
   void agenteRecibirDanio(GameObject& raiz, std::int32_t daño, std::uint32_t tirador);
-  // Calls into vehicles, grenades and invisibility; each does nothing until its component exists.
-  std::optional<std::uint32_t> conductorVehiculo(GameObject&) const { return std::nullopt; }
+  // The weapon controller's network id of who drives the vehicle hit, if anybody does.
+  std::optional<std::uint32_t> conductorVehiculo(GameObject& vehiculo) const;
   void lanzarGranada(const Vec3& posicion);
   bool portadorInvisible() const { return false; }
 
