@@ -31,6 +31,7 @@ public:
   std::vector<ConnectionId> connections() const override;
   std::size_t peerCount() const override;
   int waitHandle() const override;
+  void pump() override;
   void setSilenceGrace(ConnectionId id, bool on) override;
 
   void setFaults(const FaultSettings& settings) override;
