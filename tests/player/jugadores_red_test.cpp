@@ -20,6 +20,7 @@
 #include "player/VidaJugador.hpp"
 
 #include <limits>
+#include <set>
 
 namespace rf {
 namespace {
@@ -39,9 +40,9 @@ protected:
   bool todos(const std::function<bool(MundoMenu&)>& cond) { return pares.todos(cond); }
 
   // Host at `ip` with two clients, all in `mapa`, every player walked in.
-  void partida(const std::string& ip, const std::string& mapa) {
+  void partida(const std::string& ip, const std::string& mapa, std::size_t clientes = 2) {
     MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
-    for (int i = 0; i < 2; ++i) pares.nuevo(ip, {{"cheats", "1"}});
+    for (std::size_t i = 0; i < clientes; ++i) pares.nuevo(ip, {{"cheats", "1"}});
     // Each device has played a big map before and keeps its navigation mesh: three worlds
     // building it one after the other on this one thread would leave the network unpolled
     // for longer than a silent peer may stay.
@@ -53,10 +54,15 @@ protected:
       }
     red(host).StartHostGame();
     ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
-    for (std::size_t i = 1; i < pares.mundos.size(); ++i) red(pares[i]).JoinGame(ip);
+    // One at a time, as players join: the host lets only a few handshakes wait at once.
+    for (std::size_t i = 1; i < pares.mundos.size(); ++i) {
+      red(pares[i]).JoinGame(ip);
+      ASSERT_TRUE(hasta([&] { return pares[i].world.activeSceneName() == "salaEspera" && red(pares[i]).jugador; }));
+    }
     ASSERT_TRUE(hasta([&] {
-      return todos([](MundoMenu& m) {
-        return m.world.activeSceneName() == "salaEspera" && m.world.findGameObjectsWithTag("jugador").size() == 3;
+      return todos([&](MundoMenu& m) {
+        return m.world.activeSceneName() == "salaEspera" &&
+               m.world.findGameObjectsWithTag("jugador").size() == clientes + 1;
       });
     }));
     clic(host, kSala + "lista/mapas/" + mapa);
@@ -144,6 +150,27 @@ TEST_F(JugadoresRed, AHurtReachesTheVictimOnceEverywhereAndADeathWalksItBackHidd
   ASSERT_TRUE(hasta([&] {
     return todos([&](MundoMenu& m) { return distanciaAPunto(m, copia(m, idB).transform().position()) < 3.5f; });
   }));
+}
+
+TEST_F(JugadoresRed, PlayersEnteringAMapTogetherEachWalkToASpawnPointOfTheirOwn) {
+  partida("127.0.0.186", "hangar", 4);
+  std::set<std::string> puntos;
+  std::vector<Vec3> donde;
+  for (auto& m : pares.mundos) {
+    // Where each owner walked its player: the spawn point it stopped by.
+    const Vec3 p = local(*m).transform().position();
+    const GameObject* cerca = nullptr;
+    for (GameObject* r : m->world.findGameObjectsWithTag("Respawn"))
+      if (!cerca || math::distance(r->transform().position(), p) < math::distance(cerca->transform().position(), p))
+        cerca = r;
+    ASSERT_NE(cerca, nullptr);
+    puntos.insert(cerca->name());
+    donde.push_back(p);
+  }
+  EXPECT_EQ(puntos.size(), pares.mundos.size()) << "two players share a spawn point";
+  for (std::size_t a = 0; a < donde.size(); ++a)
+    for (std::size_t b = a + 1; b < donde.size(); ++b)
+      EXPECT_GT(math::distance(donde[a], donde[b]), 1.0f) << "players " << a + 1 << " and " << b + 1 << " overlap";
 }
 
 TEST_F(JugadoresRed, AFallOutOfTheWorldKillsOnceTheInvincibilityEnds) {
