@@ -5,7 +5,8 @@
 // world's share of one core when the same match runs in real time. Each figure is the median of
 // --repeat runs.
 //
-//   bench_match --players N [--frames F] [--realtime-seconds S] [--repeat R]
+//   bench_match --players N [--frames F] [--realtime-seconds S] [--repeat R] [--map NAME] [--still]
+// --map plays another map; --still leaves every player standing where it spawned.
 #include "../juego_bench.hpp"
 #include "game_components.hpp"
 #include "heap_count.hpp"
@@ -41,6 +42,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
+std::string gMapa = "BattleRoyale";
+bool gQuietos = false;
 
 using rf::bench::NullSink;
 using rf::bench::registro;
@@ -146,16 +149,18 @@ bool empezar(Partida& p, int jugadores) {
         });
       }, 3000))
     return fallo("the clients did not all join");
-  if (!clic(p.host(), kSala + "lista/mapas/BattleRoyale") || !clic(p.host(), kSala + "Button - iniciarPartida"))
+  if (!clic(p.host(), kSala + "lista/mapas/" + gMapa) || !clic(p.host(), kSala + "Button - iniciarPartida"))
     return fallo("the map could not be chosen");
-  if (!p.hasta([&] { return todos([](rf::World& w) { return w.activeSceneName() == "BattleRoyale"; }); }, 6000))
+  if (!p.hasta([&] { return todos([](rf::World& w) { return w.activeSceneName() == gMapa; }); }, 6000))
     return fallo("not every peer reached the map");
-  for (auto& w : p.mundos) w->service<rf::Input>().pressButton("Correr", "bench");
-  for (int i = 0; i < 900; ++i) p.paso();  // the drop, and the landing
+  if (!gQuietos)
+    for (auto& w : p.mundos) w->service<rf::Input>().pressButton("Correr", "bench");
+  for (int i = 0; i < 900; ++i) p.paso();  // the drop and the landing, or the walk to the spawn points
   return true;
 }
 
 void dirigir(Partida& p, float t) {
+  if (gQuietos) return;
   for (std::size_t i = 0; i < p.mundos.size(); ++i) {
     const float a = t + static_cast<float>(i);  // each its own circle
     p.mundos[i]->service<rf::Input>().setStick({std::cos(a), std::sin(a)});
@@ -199,7 +204,7 @@ Figures medir(int jugadores, int frames, double realtimeSeconds) {
   }
   int corrieron = 0;
   for (auto& [go, p0] : desde) corrieron += rf::math::distance(go->transform().position(), p0) > 1;
-  if (corrieron < jugadores)
+  if (!gQuietos && corrieron < jugadores)
     std::fprintf(stderr, "bench_match: only %d of %d players moved on the host\n", corrieron, jugadores);
   f.gamePerCpu = frames * kDt / cpu;
   f.heapPerFrame = static_cast<double>(heap) / frames;
@@ -236,13 +241,20 @@ double mediana(std::vector<double> v) {
 int main(int argc, char** argv) {
   int jugadores = 1, frames = 600, repeat = 3;
   double realtime = 60;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--still") gQuietos = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string k = argv[i];
+    if (k == "--still") {
+      --i;
+      continue;
+    }
     const char* v = argv[i + 1];
     if (k == "--players") jugadores = std::atoi(v);
     else if (k == "--frames") frames = std::atoi(v);
     else if (k == "--repeat") repeat = std::atoi(v);
     else if (k == "--realtime-seconds") realtime = std::atof(v);
+    else if (k == "--map") gMapa = v;
     else {
       std::fprintf(stderr, "bench_match: unknown option %s\n", argv[i]);
       return 2;
@@ -260,7 +272,7 @@ int main(int argc, char** argv) {
     for (const Figures& f : runs) v.push_back(field(f));
     return mediana(v);
   };
-  const std::string name = "match/BattleRoyale/players:" + std::to_string(jugadores);
+  const std::string name = "match/" + gMapa + "/players:" + std::to_string(jugadores) + (gQuietos ? "/still" : "");
   // One line per figure: name, value, unit (scripts/bench gathers them into its table).
   std::printf("%s/game_s_per_cpu_s,%.1f,x\n", name.c_str(), med([](const Figures& f) { return f.gamePerCpu; }));
   std::printf("%s/frame,%.1f,us\n", name.c_str(), med([](const Figures& f) { return f.frameMicros; }));
