@@ -172,6 +172,7 @@ struct Figures {
   double heapPerFrame = 0;  // host world's heap calls per frame
   double stepMicros[rf::FrameProfile::kSteps] = {};
   double frameMicros = 0;
+  double allWorldsMicros = 0;  // every world's frame: each owner moves (and pushes out) its own player
   double realtimeCpuPercent = 0;  // host world, of one core
 };
 
@@ -186,12 +187,14 @@ Figures medir(int jugadores, int frames, double realtimeSeconds) {
   std::vector<std::pair<rf::GameObject*, rf::Vec3>> desde;
   for (rf::GameObject* go : p.host().findGameObjectsWithTag("jugador")) desde.emplace_back(go, go->transform().position());
   rf::FrameProfile profile;
-  double cpu = 0;
+  double cpu = 0, clientes = 0;
   std::uint64_t heap = 0;
   float t = 0;
   for (int i = 0; i < frames; ++i) {
     dirigir(p, t += kDt);
+    const double k0 = threadSeconds();
     for (std::size_t k = 1; k < p.mundos.size(); ++k) p.mundos[k]->step(kDt);
+    clientes += threadSeconds() - k0;
     p.host().setProfile(&profile);
     if (std::getenv("RF_HEAP_TRACE")) rf::bench::traceHeap(true);
     const std::uint64_t h0 = rf::bench::heapCalls();
@@ -209,6 +212,7 @@ Figures medir(int jugadores, int frames, double realtimeSeconds) {
   f.gamePerCpu = frames * kDt / cpu;
   f.heapPerFrame = static_cast<double>(heap) / frames;
   f.frameMicros = cpu / frames * 1e6;
+  f.allWorldsMicros = (cpu + clientes) / frames * 1e6;
   for (int s = 0; s < rf::FrameProfile::kSteps; ++s)
     f.stepMicros[s] = static_cast<double>(profile.ns[s]) / 1000.0 / static_cast<double>(profile.frames);
 
@@ -276,6 +280,7 @@ int main(int argc, char** argv) {
   // One line per figure: name, value, unit (scripts/bench gathers them into its table).
   std::printf("%s/game_s_per_cpu_s,%.1f,x\n", name.c_str(), med([](const Figures& f) { return f.gamePerCpu; }));
   std::printf("%s/frame,%.1f,us\n", name.c_str(), med([](const Figures& f) { return f.frameMicros; }));
+  std::printf("%s/frame_all_worlds,%.1f,us\n", name.c_str(), med([](const Figures& f) { return f.allWorldsMicros; }));
   for (int s = 0; s < rf::FrameProfile::kSteps; ++s)
     std::printf("%s/frame.%s,%.1f,us\n", name.c_str(), rf::FrameProfile::kNames[s],
                 med([s](const Figures& f) { return f.stepMicros[s]; }));
