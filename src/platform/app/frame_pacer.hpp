@@ -23,7 +23,7 @@ namespace rf {
 class FramePacer {
 public:
   using Clock = std::chrono::steady_clock;
-  static constexpr int kIdleBurst = 15;  // a quarter of a second at 60 Hz
+  static constexpr int kIdleBurst = 30;  // half a second at 60 Hz
   static constexpr int kMaxArrivals = 16;  // beyond this in one frame, a flood: it waits its turn
 
   // After the frame that started at `frameStart`: returns when the next frame is due.
