@@ -448,6 +448,7 @@ void VidaJugador::detectarJugadorAbatio(std::uint32_t netIdAbatidor) {
 }
 
 void VidaJugador::Reaparecer() {
+  const bool juntos = std::exchange(salidaConjunta_, false);
   quitarInvisibilidad();
   SaludActual(saludInicial);
   if (isLocalPlayer()) {
@@ -458,13 +459,39 @@ void VidaJugador::Reaparecer() {
       transporte_ = StartCoroutine(TransportarBattleRoyale());
     } else {
       OrdenarPorDistancia(posicionesAparecer, transform().position());
-      if (std::optional<std::size_t> r = IndiceAparicion(world().random(), posicionesAparecer.size()))
+      // Players stacked on one point push each other out every step: keep off taken points. At
+      // a map's first placement the others are choosing at this very moment, unseen, so each
+      // takes its own turn in one order that every peer shares.
+      const std::vector<int> ocupantes = juntos ? std::vector<int>(posicionesAparecer.size(), 0) : ocupantesPuntos();
+      const std::optional<std::size_t> turno = juntos ? std::optional<std::size_t>(turnoDeSalida()) : std::nullopt;
+      if (std::optional<std::size_t> r = IndiceAparicionLibre(world().random(), ocupantes, turno))
         transporte_ = StartCoroutine(Transportar(posicionesAparecer[*r]));
       else
         world().log().warning("no spawn points tagged Respawn here: the player comes back where it is");
     }
   }
   activarControlador(true);
+}
+
+std::vector<int> VidaJugador::ocupantesPuntos() const {
+  std::vector<int> ocupantes(posicionesAparecer.size(), 0);
+  for (const Ref<GameObject>& j : jugadores) {
+    const GameObject* otro = j.get();
+    if (!otro || otro == &gameObject() || !otro->activeInHierarchy()) continue;
+    const Vec3 donde = otro->transform().position();
+    for (std::size_t i = 0; i < posicionesAparecer.size(); ++i)
+      if (const GameObject* p = posicionesAparecer[i].get())
+        ocupantes[i] += math::distance(p->transform().position(), donde) <= kDistanciaLlegada;
+  }
+  return ocupantes;
+}
+
+std::size_t VidaJugador::turnoDeSalida() const {
+  std::size_t antes = 0;
+  for (const Ref<GameObject>& j : jugadores)
+    if (const GameObject* otro = j.get(); otro && otro != &gameObject())
+      if (const auto* vida = otro->getComponent<VidaJugador>(); vida && vida->netId() < netId()) ++antes;
+  return antes;
 }
 
 void VidaJugador::activarVistaJugador(bool activa) {
@@ -677,6 +704,7 @@ void VidaJugador::AlCargarEscena(const std::string& escena) {
   // geometry, so the walk to a spawn point starts on the navigation mesh.
   if (isLocalPlayer())
     if (GameObject* espera = world().findByPath(kPuntoEspera)) transform().setPosition(espera->transform().position());
+  salidaConjunta_ = true;
   Reaparecer();
   if (isLocalPlayer()) Invoke(&VidaJugador::AsignarRostro, 3);
 }

@@ -220,7 +220,12 @@ void Arma::bloquearRecogerArma() { horaArmaRecogidaServidor = world().time().tim
 
 ControladorArmas* Arma::controladorPortador() const {
   GameObject* j = jugador.get();
-  return j ? j->getComponent<ControladorArmas>() : nullptr;
+  if (!j) return nullptr;
+  if (portadorControlador_.get() != j || !controladorVisto_) {
+    controladorVisto_ = j->getComponent<ControladorArmas>();
+    portadorControlador_ = j;
+  }
+  return controladorVisto_.get();
 }
 
 void Arma::lanzarGranada(const Vec3& posicion) {
@@ -230,7 +235,12 @@ void Arma::lanzarGranada(const Vec3& posicion) {
 
 ControladorJugador* Arma::movimientoPortador() const {
   GameObject* j = jugador.get();
-  return j ? j->getComponent<ControladorJugador>() : nullptr;
+  if (!j) return nullptr;
+  if (portadorMovimiento_.get() != j || !movimientoVisto_) {
+    movimientoVisto_ = j->getComponent<ControladorJugador>();
+    portadorMovimiento_ = j;
+  }
+  return movimientoVisto_.get();
 }
 
 bool Arma::puedeActuar() const {

@@ -167,6 +167,10 @@ private:
   void MostrarImpacto(const RaycastHit& golpe, const std::string& etiqueta);
   void ponerCapa(int capa);
   ControladorJugador* movimientoPortador() const;
+  // The carrier's components, asked for several times a frame: looked up once per carrier.
+  mutable Ref<GameObject> portadorControlador_, portadorMovimiento_;
+  mutable Ref<ControladorArmas> controladorVisto_;
+  mutable Ref<ControladorJugador> movimientoVisto_;
   Routine RutinaZoomIn();
   Routine RutinaZoomOut(Vec3 desde);
   Routine RutinaRecarga();
