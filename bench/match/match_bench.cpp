@@ -5,9 +5,11 @@
 // goes, its frame split by step, its heap calls per frame, the bytes per second it sends to each
 // client, the process's peak memory, and, when the same match runs in real time, the host world's
 // share of one core and what one client's socket receives per second. Each figure is the median
-// of --repeat runs.
+// of --repeat runs. With --turn D every player also turns its view D degrees a second; --ip pins
+// the host's loopback address.
 //
-//   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R] [--map NAME] [--still]
+//   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R]
+//               [--map NAME] [--still] [--turn D] [--ip 127.0.0.X]
 // --map plays another map; --still leaves every player standing where it spawned.
 #include "../juego_bench.hpp"
 #include "agents/AdministradorBots.hpp"
@@ -24,6 +26,7 @@
 #include "platform/net/network_system.hpp"
 #include "platform/ui/ui_service.hpp"
 #include "player/VidaJugador.hpp"
+#include "player/Vista.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -130,8 +133,8 @@ bool clic(rf::World& w, const std::string& path) {
 }
 
 // Every peer in the map with every player in it, each running.
-bool empezar(Partida& p, int jugadores) {
-  const std::string ip = freeLoopbackAddress();
+bool empezar(Partida& p, int jugadores, const std::string& fijo) {
+  const std::string ip = fijo.empty() ? freeLoopbackAddress() : fijo;
   p.mundos.push_back(mundo(1, ip));
   red(p.host()).StartHostGame();
   auto fallo = [&](const char* what) {
@@ -189,11 +192,20 @@ bool ponerBots(Partida& p, int bots) {
   return static_cast<int>(w.findObjectsOfType<rf::ZombiWithGun>().size()) == bots;
 }
 
-void dirigir(Partida& p, float t) {
+// Each player runs its own circle and, with `giro` degrees a second, turns its view as well,
+// nodding up and down.
+void dirigir(Partida& p, float t, float giro) {
   if (gQuietos) return;
   for (std::size_t i = 0; i < p.mundos.size(); ++i) {
-    const float a = t + static_cast<float>(i);  // each its own circle
+    const float a = t + static_cast<float>(i);
     p.mundos[i]->service<rf::Input>().setStick({std::cos(a), std::sin(a)});
+    if (giro == 0) continue;
+    rf::GameObject* jugador = red(*p.mundos[i]).jugador.get();
+    rf::Transform* raiz = jugador ? jugador->transform().find("root") : nullptr;
+    if (rf::Vista* vista = raiz ? raiz->gameObject().getComponent<rf::Vista>() : nullptr) {
+      vista->yRot += giro * kDt;
+      vista->xRot = 30 * std::sin(a);
+    }
   }
 }
 
@@ -217,10 +229,19 @@ std::vector<rf::net::DatagramTotals> recibidos(Partida& p) {
   return out;
 }
 
-Figures medir(int jugadores, int bots, int frames, double realtimeSeconds) {
+struct Opciones {
+  int jugadores = 1, bots = 0, frames = 600, repeat = 3;
+  double realtime = 60;
+  float giro = 0;  // degrees a second
+  std::string ip;  // empty: a free one
+};
+
+Figures medir(const Opciones& o) {
+  const int jugadores = o.jugadores, bots = o.bots, frames = o.frames;
+  const double realtimeSeconds = o.realtime;
   Figures f;
   Partida p;
-  if (!empezar(p, jugadores)) {
+  if (!empezar(p, jugadores, o.ip)) {
     std::fprintf(stderr, "bench_match: the match with %d players did not start\n", jugadores);
     std::exit(1);
   }
@@ -240,7 +261,7 @@ Figures medir(int jugadores, int bots, int frames, double realtimeSeconds) {
   std::uint64_t heap = 0;
   float t = 0;
   for (int i = 0; i < frames; ++i) {
-    dirigir(p, t += kDt);
+    dirigir(p, t += kDt, o.giro);
     const double k0 = threadSeconds();
     for (std::size_t k = 1; k < p.mundos.size(); ++k) p.mundos[k]->step(kDt);
     clientes += threadSeconds() - k0;
@@ -282,7 +303,7 @@ Figures medir(int jugadores, int bots, int frames, double realtimeSeconds) {
     double hostCpu = 0;
     const auto antes = recibidos(p);
     while (Clock::now() - start < std::chrono::duration<double>(realtimeSeconds)) {
-      dirigir(p, t += kDt);
+      dirigir(p, t += kDt, o.giro);
       for (std::size_t k = 1; k < p.mundos.size(); ++k) p.mundos[k]->step(kDt);
       const double c0 = threadSeconds();
       p.host().step(kDt);
@@ -311,8 +332,7 @@ double mediana(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int jugadores = 1, bots = 0, frames = 600, repeat = 3;
-  double realtime = 60;
+  Opciones o;
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--still") gQuietos = true;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -322,23 +342,29 @@ int main(int argc, char** argv) {
       continue;
     }
     const char* v = argv[i + 1];
-    if (k == "--players") jugadores = std::atoi(v);
-    else if (k == "--bots") bots = std::atoi(v);
-    else if (k == "--frames") frames = std::atoi(v);
-    else if (k == "--repeat") repeat = std::atoi(v);
-    else if (k == "--realtime-seconds") realtime = std::atof(v);
+    if (k == "--players") o.jugadores = std::atoi(v);
+    else if (k == "--bots") o.bots = std::atoi(v);
+    else if (k == "--frames") o.frames = std::atoi(v);
+    else if (k == "--repeat") o.repeat = std::atoi(v);
+    else if (k == "--realtime-seconds") o.realtime = std::atof(v);
     else if (k == "--map") gMapa = v;
+    else if (k == "--turn") o.giro = static_cast<float>(std::atof(v));
+    else if (k == "--ip") o.ip = v;
     else {
       std::fprintf(stderr, "bench_match: unknown option %s\n", argv[i]);
       return 2;
     }
   }
-  if (jugadores < 1 || jugadores > 16 || bots < 0 || bots > 32 || frames < 1 || repeat < 1) {
-    std::fprintf(stderr, "bench_match: --players 1..16, --bots 0..32, --frames and --repeat at least 1\n");
+  if (o.jugadores < 1 || o.jugadores > 16 || o.bots < 0 || o.bots > 32 || o.frames < 1 || o.repeat < 1 ||
+      !std::isfinite(o.giro) || (!o.ip.empty() && o.ip.rfind("127.", 0) != 0)) {
+    std::fprintf(stderr, "bench_match: --players 1..16, --bots 0..32, --frames and --repeat at least 1, "
+                         "--turn a number, --ip a loopback address\n");
     return 2;
   }
+  const int jugadores = o.jugadores, bots = o.bots;
+  const double realtime = o.realtime;
   std::vector<Figures> runs;
-  for (int r = 0; r < repeat; ++r) runs.push_back(medir(jugadores, bots, frames, realtime));
+  for (int r = 0; r < o.repeat; ++r) runs.push_back(medir(o));
   if (std::getenv("RF_HEAP_TRACE")) rf::bench::dumpHeapTraces(2, 40);
   auto med = [&](auto field) {
     std::vector<double> v;
@@ -346,7 +372,8 @@ int main(int argc, char** argv) {
     return mediana(v);
   };
   const std::string name = "match/" + gMapa + "/players:" + std::to_string(jugadores) +
-                           (bots > 0 ? "/bots:" + std::to_string(bots) : std::string()) + (gQuietos ? "/still" : "");
+                           (bots > 0 ? "/bots:" + std::to_string(bots) : std::string()) + (gQuietos ? "/still" : "") +
+                           (o.giro != 0 ? "/turning" : "");
   // One line per figure: name, value, unit (scripts/bench gathers them into its table).
   std::printf("%s/game_s_per_cpu_s,%.1f,x\n", name.c_str(), med([](const Figures& f) { return f.gamePerCpu; }));
   std::printf("%s/frame,%.1f,us\n", name.c_str(), med([](const Figures& f) { return f.frameMicros; }));

@@ -8,9 +8,12 @@ namespace rf {
 
 void SincronizarGiro::describe(TypeBuilder<SincronizarGiro>& b) {
   b.inherit<NetworkBehaviour>().field("suavisado", &SincronizarGiro::suavisado);
+  // The look travels by RpcRotar when it changes; the server keeps the last one in
+  // rotacionCamara, and a peer that joins later gets it with the player's spawn.
   NetTable(b)
       .command("CmdRotar", &SincronizarGiro::CmdRotar)
-      .clientCall("RpcRotar", &SincronizarGiro::RpcRotar);
+      .clientCall("RpcRotar", &SincronizarGiro::RpcRotar)
+      .syncVar("rotacionCamara", &SincronizarGiro::rotacionCamara);
 }
 
 void SincronizarGiro::buscar() {
@@ -25,16 +28,32 @@ void SincronizarGiro::Start() {
   if (isOwned()) StartCoroutine(Enviar());
 }
 
+bool SincronizarGiro::cambio(const Vec3& antes, const Vec3& ahora) {
+  return std::abs(math::deltaAngle(antes.x, ahora.x)) > kUmbralCambio ||
+         std::abs(math::deltaAngle(antes.y, ahora.y)) > kUmbralCambio ||
+         std::abs(math::deltaAngle(antes.z, ahora.z)) > kUmbralCambio;
+}
+
 Routine SincronizarGiro::Enviar() {
+  // A look that stands still costs nothing: only a change goes out (the first look always).
+  bool enviado = false;
+  Vec3 ultimo{0, 0, 0};
   for (;;) {
     co_await WaitForSeconds{kIntervaloEnvio};
-    if (GameObject* c = camaraJugador.get()) command(&SincronizarGiro::CmdRotar, c->transform().eulerAngles());
+    GameObject* c = camaraJugador.get();
+    if (!c) continue;
+    const Vec3 ahora = c->transform().eulerAngles();
+    if (enviado && !cambio(ultimo, ahora)) continue;
+    enviado = true;
+    ultimo = ahora;
+    command(&SincronizarGiro::CmdRotar, ahora);
   }
 }
 
 void SincronizarGiro::CmdRotar(Vec3 rotCamara) {
   // A broken angle would spoil this player's rotation on every peer.
   if (!std::isfinite(rotCamara.x) || !std::isfinite(rotCamara.y) || !std::isfinite(rotCamara.z)) return;
+  rotacionCamara = rotCamara;  // for the spawn of this player on peers that join later
   clientCall(&SincronizarGiro::RpcRotar, rotCamara);
 }
 

@@ -230,7 +230,8 @@ TEST_F(JugadoresRed, AClientsTurnIsSeenEverywhereAndTheAimCheatFacesABody) {
 
 }
 
-// A device joins the waiting room after a player has turned: it sees that player's view at once.
+// A device joins the waiting room after a player has turned and stopped (so nothing more is
+// sent): it sees that player's view at once, from the look that comes with the spawn.
 TEST_F(JugadoresRed, ALateJoinerSeesTheCurrentView) {
   const std::string ip = "127.0.0.132";
   MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
@@ -258,6 +259,29 @@ TEST_F(JugadoresRed, ALateJoinerSeesTheCurrentView) {
     ++cuadros;
   }
   EXPECT_LT(cuadros, 30) << "the late joiner did not see the current view within half a second";
+}
+
+// A look that stands still costs nothing on the wire: the other peers' stored look is left as
+// it is for a second; a turn goes out at the next check.
+TEST_F(JugadoresRed, AStillLookSendsNothingAndATurnGoesOutAtOnce) {
+  partida("127.0.0.152", "hangar");
+  MundoMenu& a = pares[1];
+  const std::uint32_t idA = local(a).netId();
+  auto giro = [&](MundoMenu& m) { return copia(m, idA).gameObject().getComponent<SincronizarGiro>(); };
+  Vista& vista = *red(a).jugador->transform().find("root")->gameObject().getComponent<Vista>();
+  pares.correr(30);
+  const Vec3 marca{1, 2, 3};
+  auto marcados = [&] { return giro(pares[0])->rotacionCamara == marca && giro(pares[2])->rotacionCamara == marca; };
+  giro(pares[0])->rotacionCamara = marca;
+  giro(pares[2])->rotacionCamara = marca;
+  pares.correr(60);
+  EXPECT_TRUE(marcados()) << "a still look was sent again";
+
+  vista.yRot += 40;
+  int cuadros = 0;
+  for (; cuadros < 60 && (giro(pares[0])->rotacionCamara == marca || giro(pares[2])->rotacionCamara == marca); ++cuadros)
+    pares.correr(1);
+  EXPECT_LT(cuadros, 20) << "a turn did not go out within a check or two";
 }
 
 // A modified client on our own net library: its own player object, forged values.

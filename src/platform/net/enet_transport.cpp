@@ -62,6 +62,18 @@ struct Datagram {
   std::vector<std::uint8_t> bytes;
 };
 
+// Where a command's payload length sits, for those that carry one (0: none).
+std::size_t payloadLengthAt(std::uint8_t number) {
+  switch (number) {
+    case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: return offsetof(ENetProtocolSendReliable, dataLength);
+    case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE: return offsetof(ENetProtocolSendUnreliable, dataLength);
+    case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED: return offsetof(ENetProtocolSendUnsequenced, dataLength);
+    case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+    case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: return offsetof(ENetProtocolSendFragment, dataLength);
+    default: return 0;
+  }
+}
+
 // Whether a datagram carries ENet's close. ENet drops whatever it has received from a peer and
 // not yet handed up when the close comes, and a peer that closes right after its last messages
 // sends both at once; so a close is held back until the next poll, after those messages.
@@ -76,15 +88,7 @@ bool carriesClose(const std::uint8_t* data, std::size_t length) {
     const std::size_t size = enet_protocol_command_size(number);
     if (size == 0 || at + size > length) return false;
     if (number == ENET_PROTOCOL_COMMAND_DISCONNECT) return true;
-    std::size_t lengthAt = 0;  // where a command's payload length sits, for those that carry one
-    switch (number) {
-      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: lengthAt = offsetof(ENetProtocolSendReliable, dataLength); break;
-      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE: lengthAt = offsetof(ENetProtocolSendUnreliable, dataLength); break;
-      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED: lengthAt = offsetof(ENetProtocolSendUnsequenced, dataLength); break;
-      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
-      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: lengthAt = offsetof(ENetProtocolSendFragment, dataLength); break;
-      default: break;
-    }
+    const std::size_t lengthAt = payloadLengthAt(number);
     const std::size_t payload = lengthAt ? static_cast<std::size_t>(data[at + lengthAt] << 8 | data[at + lengthAt + 1]) : 0;
     at += size + payload;
   }
@@ -92,6 +96,8 @@ bool carriesClose(const std::uint8_t* data, std::size_t length) {
 }
 // Closes held back at once, at most: beyond that a flood of them is read as it comes.
 constexpr std::size_t kHeldCloses = 64;
+// Acknowledgements held for the next flush, at most; beyond that they go out as ENet sends them.
+constexpr std::size_t kHeldAcks = 256;
 
 }  // namespace
 
@@ -116,6 +122,19 @@ struct EnetTransport::Impl {
   sockaddr_in wakeTo{};    // the host's address, where wakes go
   std::size_t wakesInFlight = 0;
 
+  // ENet answers a reliable command or keep-alive in the poll that reads it, in a datagram of its
+  // own. Between flushes those acknowledgements are taken off the commands as they come in and
+  // queued at the next flush instead, riding in its datagram.
+  struct HeldAck {
+    ENetPeer* peer = nullptr;
+    enet_uint32 connectId = 0;  // the slot's connection when it came
+    ENetProtocol command{};
+    enet_uint16 sentTime = 0;
+  };
+  std::vector<HeldAck> heldAcks;
+  bool holdAcks = false;  // set while a poll runs soon enough after a flush
+
+  Impl() { heldAcks.reserve(kHeldAcks); }
   ~Impl() { reset(); }
 
   void reset() {
@@ -128,6 +147,8 @@ struct EnetTransport::Impl {
     localCloses.clear();
     halfOpen.clear();
     delayed.clear();
+    heldAcks.clear();
+    holdAcks = false;
     closeWakeSocket();
   }
 
@@ -206,7 +227,7 @@ struct EnetTransport::Impl {
       if (!self.sim.active()) {
         if (self.delayed.size() >= kHeldCloses || !carriesClose(h->receivedData, h->receivedDataLength) ||
             (self.wakeSocket < 0 && !self.openWakeSocket()))
-          return 0;
+          return self.holdAcksOf(h);
         self.delayed.push(steadyMs(), Datagram{h->receivedAddress, std::vector<std::uint8_t>(
                                                    h->receivedData, h->receivedData + h->receivedDataLength)});
         return 1;
@@ -225,7 +246,66 @@ struct EnetTransport::Impl {
     h->receivedAddress = self.current.from;
     h->receivedData = self.current.bytes.data();
     h->receivedDataLength = self.current.bytes.size();
+    return self.holdAcksOf(h);
+  }
+
+  // For a datagram ENet is about to read from a connected peer: clears the acknowledge flag of
+  // its reliable sends and keep-alives and keeps what the acknowledgements need, for the next
+  // flush. Anything it does not fully understand is left to ENet as it came. Returns 0 (ENet
+  // reads the datagram).
+  int holdAcksOf(ENetHost* h) {
+    const std::size_t length = h->receivedDataLength;
+    std::uint8_t* data = h->receivedData;
+    if (!holdAcks || length < sizeof(ENetProtocolHeader)) return 0;
+    const std::uint16_t word = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
+    if (!(word & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) || (word & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED)) return 0;
+    const std::size_t slot = word & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (slot >= h->peerCount) return 0;
+    ENetPeer* peer = &h->peers[slot];
+    const unsigned session = (word & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT;
+    if (peer->state != ENET_PEER_STATE_CONNECTED || peer->address.host != h->receivedAddress.host ||
+        peer->address.port != h->receivedAddress.port || session != peer->incomingSessionID)
+      return 0;
+    const auto sentTime = static_cast<enet_uint16>(data[2] << 8 | data[3]);
+    // First the whole datagram's layout, then the changes: all or nothing.
+    std::size_t marks[kHeldAcks];
+    std::size_t count = 0;
+    for (std::size_t at = sizeof(ENetProtocolHeader); at < length;) {
+      if (at + sizeof(ENetProtocolCommandHeader) > length) return 0;
+      const std::uint8_t number = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+      if (number >= ENET_PROTOCOL_COMMAND_COUNT) return 0;
+      const std::size_t size = enet_protocol_command_size(number);
+      if (size == 0 || at + size > length) return 0;
+      const std::size_t lengthAt = payloadLengthAt(number);
+      const std::size_t payload = lengthAt ? static_cast<std::size_t>(data[at + lengthAt] << 8 | data[at + lengthAt + 1]) : 0;
+      if (at + size + payload > length) return 0;
+      const bool answered = number == ENET_PROTOCOL_COMMAND_SEND_RELIABLE || number == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT ||
+                            number == ENET_PROTOCOL_COMMAND_PING;
+      if (answered && (data[at] & ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE)) {
+        if (heldAcks.size() + count >= kHeldAcks) return 0;
+        marks[count++] = at;
+      }
+      at += size + payload;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      std::uint8_t* c = data + marks[k];
+      HeldAck held{peer, peer->connectID, {}, sentTime};
+      std::memcpy(&held.command.header, c, sizeof(ENetProtocolCommandHeader));
+      held.command.header.command &= ~ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
+      held.command.header.reliableSequenceNumber = ENET_NET_TO_HOST_16(held.command.header.reliableSequenceNumber);
+      heldAcks.push_back(held);
+      c[0] &= static_cast<std::uint8_t>(~ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE);
+    }
     return 0;
+  }
+
+  // Queues the held acknowledgements with ENet, for connections still there.
+  void releaseAcks() {
+    for (const HeldAck& a : heldAcks)
+      if ((a.peer->state == ENET_PEER_STATE_CONNECTED || a.peer->state == ENET_PEER_STATE_DISCONNECT_LATER) &&
+          a.peer->connectID == a.connectId)
+        enet_peer_queue_acknowledgement(a.peer, &a.command, a.sentTime);
+    heldAcks.clear();
   }
 
   void sendWakes() {
@@ -461,7 +541,12 @@ void EnetTransport::poll(TransportHandler& handler) {
   // Every slot, not only known connections: a handshake in progress suffers the same backoff.
   for (std::size_t i = 0; i < impl_->host->peerCount; ++i) impl_->capRetries(&impl_->host->peers[i]);
   impl_->policeHalfOpen();
-  impl_->pingsFromPoll(steadyMs() - impl_->lastFlushMs > kPingsWaitForFlushMs);
+  // Soon after a flush, what ENet would answer at once waits for the next one; a transport
+  // nobody flushes answers as ENet does.
+  const bool flushedLately = steadyMs() - impl_->lastFlushMs <= kPingsWaitForFlushMs;
+  impl_->pingsFromPoll(!flushedLately);
+  if (!flushedLately) impl_->releaseAcks();
+  impl_->holdAcks = flushedLately;
   ENetEvent ev;
   int result = 0;
   // A negative result means a socket error or a full receive burst; either way try next frame.
@@ -476,11 +561,13 @@ void EnetTransport::poll(TransportHandler& handler) {
   }
   // Zero means the socket was read dry, so no wake is still on its way.
   if (impl_->host && result == 0) impl_->wakesInFlight = 0;
+  impl_->holdAcks = false;
 }
 
 void EnetTransport::flush() {
   if (!impl_->host) return;
   impl_->pingsFromPoll(true);
+  impl_->releaseAcks();
   enet_host_flush(impl_->host);
   impl_->lastFlushMs = steadyMs();
 }

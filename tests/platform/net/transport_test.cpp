@@ -206,6 +206,46 @@ TEST_P(ReliableUnderFaults, ArriveCompleteAndInOrder) {
   }
 }
 
+// ENet answers a reliable message with a datagram of its own; soon after a flush that answer
+// waits for the next flush instead, and one nobody flushes answers from its polls as before.
+TEST(EnetAcknowledgements, RideInTheNextFlushAndComeFromPollsWhenNobodyFlushes) {
+  EnetHarness h;
+  auto server = h.make(), client = h.make();
+  Recorder ss, cs;
+  std::string error;
+  ASSERT_TRUE(server->listen(h.serverAt(), 4, error)) << error;
+  const auto toServer = client->connect(server->localEndpoint(), {}, error);
+  ASSERT_TRUE(toServer) << error;
+  ASSERT_TRUE(pumpUntil(h, {{server.get(), &ss}, {client.get(), &cs}},
+                        [&] { return !cs.connected.empty() && !ss.connected.empty(); }));
+  // Both polled, neither flushed: what the client hears of the server (`for` ms of polls).
+  auto heard = [&](std::uint64_t forMs) {
+    const std::uint64_t before = client->datagrams().received, end = h.nowMs() + forMs;
+    while (h.nowMs() < end) {
+      server->poll(ss);
+      client->poll(cs);
+      h.tick();
+    }
+    return client->datagrams().received - before;
+  };
+  server->flush();
+  heard(60);  // what was on its way, keep-alives of that flush included
+
+  ASSERT_TRUE(client->send(*toServer, Channel::Reliable, numbered(1)));
+  client->flush();
+  EXPECT_EQ(heard(100), 0u) << "answered from the poll";
+  ASSERT_EQ(ss.received.size(), 1u);
+  server->flush();
+  EXPECT_GE(heard(40), 1u) << "the flush carried no answer";
+
+  heard(kSilenceTimeoutMs / 3);  // long after the server's last flush
+  ASSERT_TRUE(client->send(*toServer, Channel::Reliable, numbered(2)));
+  client->flush();
+  EXPECT_GE(heard(100), 1u) << "a server nobody flushes never answered";
+  EXPECT_EQ(ss.received.size(), 2u);
+  EXPECT_TRUE(cs.closed.empty() && ss.closed.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, TransportTest, ::testing::Values("memory", "enet"),
                          [](const auto& info) { return std::string(info.param); });
 
