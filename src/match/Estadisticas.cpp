@@ -16,20 +16,6 @@
 
 namespace rf {
 
-namespace {
-
-Text* textoBajo(GameObject* raiz, std::string_view ruta) {
-  if (!raiz) return nullptr;
-  Transform* t = raiz->transform().find(ruta);
-  return t ? t->gameObject().getComponent<Text>() : nullptr;
-}
-
-void mostrarBajo(GameObject& raiz, std::string_view ruta, bool visible) {
-  if (Transform* t = raiz.transform().find(ruta)) t->gameObject().setActive(visible);
-}
-
-}  // namespace
-
 void Estadisticas::describe(TypeBuilder<Estadisticas>& b) {
   b.inherit<NetworkBehaviour>().field("EstadisticaJugador", &Estadisticas::EstadisticaJugador);
   NetTable(b)

@@ -10,6 +10,8 @@ namespace {
 constexpr const char* kLista = "View - pausa/Estadisticas/contenedorLista/lista";
 constexpr const char* kTituloColina = "View - pausa/Estadisticas/TablaEstadisticasTitulo/raiz/tiempoColina";
 
+}  // namespace
+
 Text* textoBajo(GameObject* raiz, std::string_view ruta) {
   if (!raiz) return nullptr;
   Transform* t = raiz->transform().find(ruta);
@@ -19,8 +21,6 @@ Text* textoBajo(GameObject* raiz, std::string_view ruta) {
 void mostrarBajo(GameObject& raiz, std::string_view ruta, bool visible) {
   if (Transform* t = raiz.transform().find(ruta)) t->gameObject().setActive(visible);
 }
-
-}  // namespace
 
 void QuitarFilaMarcador(World& world, GameObject* go) {
   if (!go) return;

@@ -5,6 +5,7 @@
 #include "platform/core/field_codec.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace rf {
 
@@ -24,6 +25,10 @@ struct FilaMarcador {
 // `propia`: the local player's own row (its own background); `quien` names the owner in messages.
 FilaMarcador CrearFilaMarcador(World& world, GameObject* masterCanvas, const Template& plantilla,
                                const std::string& nombre, bool propia, bool colina, const std::string& quien);
+// The text, or the object to show or hide, at `ruta` under `raiz` (null or nothing when absent).
+Text* textoBajo(GameObject* raiz, std::string_view ruta);
+void mostrarBajo(GameObject& raiz, std::string_view ruta, bool visible);
+
 // Out of the list at once (sorting and counting never see it again), destroyed at frame end.
 void QuitarFilaMarcador(World& world, GameObject* fila);
 

@@ -2,7 +2,7 @@
 // over loopback, and ways to find each peer's copy of a vehicle or player.
 #pragma once
 
-#include "../match/mundo_juego.hpp"
+#include "../match/partida_red.hpp"
 #include "match/AdministradorRed.hpp"
 #include "platform/net/network_identity.hpp"
 #include "platform/net/network_system.hpp"
@@ -21,40 +21,13 @@
 
 namespace rf::prueba {
 
-class PartidaVehiculos : public testing::Test {
+class PartidaVehiculos : public PartidaRed {
 protected:
-  static AdministradorRed& red(MundoMenu& m) { return *m.world.findObjectOfType<AdministradorRed>(true); }
-  template <class F>
-  bool hasta(F&& cond, int frames = 3000) {
-    return pares.hasta(std::forward<F>(cond), frames);
-  }
-  bool todos(const std::function<bool(MundoMenu&)>& cond) { return pares.todos(cond); }
-
   // Host and `clientes` clients in "hangar", its vehicles made.
   void partida(const std::string& ip, int clientes) {
-    MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
-    for (int i = 0; i < clientes; ++i) pares.nuevo(ip, {{"cheats", "1"}});
-    red(host).StartHostGame();
-    ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
-    for (std::size_t i = 1; i < pares.mundos.size(); ++i) red(pares[i]).JoinGame(ip);
-    const std::size_t n = pares.mundos.size();
-    ASSERT_TRUE(hasta([&] {
-      return todos([n](MundoMenu& m) {
-        return m.world.activeSceneName() == "salaEspera" && m.world.findGameObjectsWithTag("jugador").size() == n;
-      });
-    }));
-    clic(host, "Canvas - MasterCanvas/View - salaEspera/lista/mapas/hangar");
-    clic(host, "Canvas - MasterCanvas/View - salaEspera/Button - iniciarPartida");
-    ASSERT_TRUE(hasta([&] { return todos([](MundoMenu& m) { return m.count("rutina transportar") == 1; }); }, 6000));
+    enMapa(ip, "hangar", static_cast<std::size_t>(clientes));
     ASSERT_TRUE(hasta([&] { return todos([](MundoMenu& m) { return vehiculos(m).size() == 3; }); }));
-    for (auto& m : pares.mundos) red(*m).jugador->getComponent<VidaJugador>()->tiempoInvencible = 0;
     pares.correr(30);
-  }
-  static void clic(MundoMenu& m, const std::string& ruta) {
-    GameObject* go = m.at(ruta);
-    ASSERT_NE(go, nullptr) << ruta;
-    std::string why;
-    ASSERT_TRUE(m.world.service<UiService>().click(*go, why)) << ruta << ": " << why;
   }
   static std::vector<vehiculo*> vehiculos(MundoMenu& m) {
     std::vector<vehiculo*> out;
@@ -106,13 +79,6 @@ protected:
       for (auto& m : pares.mundos) m->world.step(1.0f / 30);
   }
 
-  void TearDown() override {
-    if (!HasFailure()) return;
-    for (auto& m : pares.mundos)
-      for (auto& l : m->log->lines) std::printf("%s\n", l.c_str());
-  }
-
-  Pares pares;
 };
 
 }  // namespace rf::prueba
