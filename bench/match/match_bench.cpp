@@ -7,7 +7,9 @@
 // share of one core and what one client's socket receives per second. Each figure is the median
 // of --repeat runs.
 //
-//   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R]
+//   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R] [--ip A]
+// --ip hosts on that loopback address (port 7777 + its last octet) instead of a free one picked
+// at random, for machines where other matches may claim addresses.
 #include "../juego_bench.hpp"
 #include "agents/AdministradorBots.hpp"
 #include "agents/ZombiWithGun.hpp"
@@ -127,8 +129,10 @@ bool clic(rf::World& w, const std::string& path) {
 }
 
 // Every peer in the map with every player in it, each running.
+std::string gIp;  // --ip, or empty
+
 bool empezar(Partida& p, int jugadores) {
-  const std::string ip = freeLoopbackAddress();
+  const std::string ip = gIp.empty() ? freeLoopbackAddress() : gIp;
   p.mundos.push_back(mundo(1, ip));
   red(p.host()).StartHostGame();
   auto fallo = [&](const char* what) {
@@ -312,6 +316,7 @@ int main(int argc, char** argv) {
     else if (k == "--frames") frames = std::atoi(v);
     else if (k == "--repeat") repeat = std::atoi(v);
     else if (k == "--realtime-seconds") realtime = std::atof(v);
+    else if (k == "--ip") gIp = v;
     else {
       std::fprintf(stderr, "bench_match: unknown option %s\n", argv[i]);
       return 2;
@@ -319,6 +324,10 @@ int main(int argc, char** argv) {
   }
   if (jugadores < 1 || jugadores > 16 || bots < 0 || bots > 32 || frames < 1 || repeat < 1) {
     std::fprintf(stderr, "bench_match: --players 1..16, --bots 0..32, --frames and --repeat at least 1\n");
+    return 2;
+  }
+  if (in_addr a{}; !gIp.empty() && (::inet_pton(AF_INET, gIp.c_str(), &a) != 1 || gIp.rfind("127.", 0) != 0)) {
+    std::fprintf(stderr, "bench_match: --ip takes a loopback address such as 127.0.0.5\n");
     return 2;
   }
   std::vector<Figures> runs;
