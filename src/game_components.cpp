@@ -89,6 +89,15 @@
 #include "weapons/ObjetoLanzado.hpp"
 #include "weapons/SonidoBalaPasoCerca.hpp"
 #include "weapons/comandosProyectiles.hpp"
+#include "vehicles/CarUserControl.hpp"
+#include "vehicles/Carro.hpp"
+#include "vehicles/ControladorCamaraCarro.hpp"
+#include "vehicles/ControladorVehiculos.hpp"
+#include "vehicles/DeshabilitarComponentesVehiculo.hpp"
+#include "vehicles/HelicopterUserControl.hpp"
+#include "vehicles/Helicoptero.hpp"
+#include "vehicles/LanzaMisilHelicoptero.hpp"
+#include "vehicles/comandosVehiculos.hpp"
 
 namespace rf {
 
@@ -127,6 +136,9 @@ void registerGameComponents(ComponentRegistry& registry) {
   registry.add<ZombiWithGun>().add<ArmaZombi>().add<ControladorArmasZombi>().add<LanzarObjetoAgente>();
   registry.add<AdministradorBots>().add<controladorAgentes>().add<EstadisticasAgente>();
   registry.add<AgenteEsVisible>().add<AspectoAleatorioZombi>();
+  registry.add<ControladorVehiculos>().add<Carro>().add<Helicoptero>().add<CarUserControl>();
+  registry.add<HelicopterUserControl>().add<LanzaMisilHelicoptero>().add<ControladorCamaraCarro>();
+  registry.add<DeshabilitarComponentesVehiculo>();
 }
 
 void setupGame(World& world) {
@@ -141,6 +153,7 @@ void setupGame(World& world) {
   registrarComandosVista(world);
   registrarComandosCrosshair(world);
   registrarComandosAgentes(world);
+  registrarComandosVehiculos(world);
 }
 
 }  // namespace rf

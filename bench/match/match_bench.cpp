@@ -7,9 +7,11 @@
 // share of one core and what one client's socket receives per second. Each figure is the median
 // of --repeat runs.
 //
-//   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R] [--ip A]
-// --ip hosts on that loopback address (port 7777 + its last octet) instead of a free one picked
-// at random, for machines where other matches may claim addresses.
+//   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R] [--map NAME] [--still]
+//               [--ip A]
+// --map plays another map; --still leaves every player standing where it spawned; --ip hosts on
+// that loopback address (port 7777 + its last octet) instead of a free one picked at random, for
+// machines where other matches may claim addresses.
 #include "../juego_bench.hpp"
 #include "agents/AdministradorBots.hpp"
 #include "agents/ZombiWithGun.hpp"
@@ -50,6 +52,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
+std::string gMapa = "BattleRoyale";
+bool gQuietos = false;
 
 using rf::bench::NullSink;
 using rf::bench::registro;
@@ -157,12 +161,13 @@ bool empezar(Partida& p, int jugadores) {
         });
       }, 3000))
     return fallo("the clients did not all join");
-  if (!clic(p.host(), kSala + "lista/mapas/BattleRoyale") || !clic(p.host(), kSala + "Button - iniciarPartida"))
+  if (!clic(p.host(), kSala + "lista/mapas/" + gMapa) || !clic(p.host(), kSala + "Button - iniciarPartida"))
     return fallo("the map could not be chosen");
-  if (!p.hasta([&] { return todos([](rf::World& w) { return w.activeSceneName() == "BattleRoyale"; }); }, 6000))
+  if (!p.hasta([&] { return todos([](rf::World& w) { return w.activeSceneName() == gMapa; }); }, 6000))
     return fallo("not every peer reached the map");
-  for (auto& w : p.mundos) w->service<rf::Input>().pressButton("Correr", "bench");
-  for (int i = 0; i < 900; ++i) p.paso();  // the drop, and the landing
+  if (!gQuietos)
+    for (auto& w : p.mundos) w->service<rf::Input>().pressButton("Correr", "bench");
+  for (int i = 0; i < 900; ++i) p.paso();  // the drop and the landing, or the walk to the spawn points
   return true;
 }
 
@@ -190,6 +195,7 @@ bool ponerBots(Partida& p, int bots) {
 }
 
 void dirigir(Partida& p, float t) {
+  if (gQuietos) return;
   for (std::size_t i = 0; i < p.mundos.size(); ++i) {
     const float a = t + static_cast<float>(i);  // each its own circle
     p.mundos[i]->service<rf::Input>().setStick({std::cos(a), std::sin(a)});
@@ -201,6 +207,7 @@ struct Figures {
   double heapPerFrame = 0;  // host world's heap calls per frame
   double stepMicros[rf::FrameProfile::kSteps] = {};
   double frameMicros = 0;
+  double allWorldsMicros = 0;  // every world's frame: each owner moves (and pushes out) its own player
   double realtimeCpuPercent = 0;  // host world, of one core
   // Real-time run, the mean over clients: what one client's socket received per second,
   // bytes at the IP level (each datagram's 28 bytes of IP and UDP header added).
@@ -234,12 +241,14 @@ Figures medir(int jugadores, int bots, int frames, double realtimeSeconds) {
   std::vector<std::pair<rf::GameObject*, rf::Vec3>> desde;
   for (rf::GameObject* go : p.host().findGameObjectsWithTag("jugador")) desde.emplace_back(go, go->transform().position());
   rf::FrameProfile profile;
-  double cpu = 0;
+  double cpu = 0, clientes = 0;
   std::uint64_t heap = 0;
   float t = 0;
   for (int i = 0; i < frames; ++i) {
     dirigir(p, t += kDt);
+    const double k0 = threadSeconds();
     for (std::size_t k = 1; k < p.mundos.size(); ++k) p.mundos[k]->step(kDt);
+    clientes += threadSeconds() - k0;
     p.host().setProfile(&profile);
     if (std::getenv("RF_HEAP_TRACE")) rf::bench::traceHeap(true);
     const std::uint64_t h0 = rf::bench::heapCalls();
@@ -252,7 +261,7 @@ Figures medir(int jugadores, int bots, int frames, double realtimeSeconds) {
   }
   int corrieron = 0;
   for (auto& [go, p0] : desde) corrieron += rf::math::distance(go->transform().position(), p0) > 1;
-  if (corrieron < jugadores)
+  if (!gQuietos && corrieron < jugadores)
     std::fprintf(stderr, "bench_match: only %d of %d players moved on the host\n", corrieron, jugadores);
   if (jugadores > 1)
     f.bytesPerClient = static_cast<double>(p.host().service<rf::NetworkSystem>().stats().bytesSent - enviados0) /
@@ -267,6 +276,7 @@ Figures medir(int jugadores, int bots, int frames, double realtimeSeconds) {
   f.gamePerCpu = frames * kDt / cpu;
   f.heapPerFrame = static_cast<double>(heap) / frames;
   f.frameMicros = cpu / frames * 1e6;
+  f.allWorldsMicros = (cpu + clientes) / frames * 1e6;
   for (int s = 0; s < rf::FrameProfile::kSteps; ++s)
     f.stepMicros[s] = static_cast<double>(profile.ns[s]) / 1000.0 / static_cast<double>(profile.frames);
 
@@ -308,14 +318,21 @@ double mediana(std::vector<double> v) {
 int main(int argc, char** argv) {
   int jugadores = 1, bots = 0, frames = 600, repeat = 3;
   double realtime = 60;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--still") gQuietos = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string k = argv[i];
+    if (k == "--still") {
+      --i;
+      continue;
+    }
     const char* v = argv[i + 1];
     if (k == "--players") jugadores = std::atoi(v);
     else if (k == "--bots") bots = std::atoi(v);
     else if (k == "--frames") frames = std::atoi(v);
     else if (k == "--repeat") repeat = std::atoi(v);
     else if (k == "--realtime-seconds") realtime = std::atof(v);
+    else if (k == "--map") gMapa = v;
     else if (k == "--ip") gIp = v;
     else {
       std::fprintf(stderr, "bench_match: unknown option %s\n", argv[i]);
@@ -338,11 +355,12 @@ int main(int argc, char** argv) {
     for (const Figures& f : runs) v.push_back(field(f));
     return mediana(v);
   };
-  const std::string name = "match/BattleRoyale/players:" + std::to_string(jugadores) +
-                           (bots > 0 ? "/bots:" + std::to_string(bots) : std::string());
+  const std::string name = "match/" + gMapa + "/players:" + std::to_string(jugadores) +
+                           (bots > 0 ? "/bots:" + std::to_string(bots) : std::string()) + (gQuietos ? "/still" : "");
   // One line per figure: name, value, unit (scripts/bench gathers them into its table).
   std::printf("%s/game_s_per_cpu_s,%.1f,x\n", name.c_str(), med([](const Figures& f) { return f.gamePerCpu; }));
   std::printf("%s/frame,%.1f,us\n", name.c_str(), med([](const Figures& f) { return f.frameMicros; }));
+  std::printf("%s/frame_all_worlds,%.1f,us\n", name.c_str(), med([](const Figures& f) { return f.allWorldsMicros; }));
   for (int s = 0; s < rf::FrameProfile::kSteps; ++s)
     std::printf("%s/frame.%s,%.1f,us\n", name.c_str(), rf::FrameProfile::kNames[s],
                 med([s](const Figures& f) { return f.stepMicros[s]; }));

@@ -36,7 +36,7 @@ void PartidaEncontrada::Start() {
     entrada->setParent(nullptr, false);
     world().destroy(&entrada->gameObject());
   }
-  cantidadJugadores->text = "0";
+  cantidadJugadores->text.assign(1, '0');  // a literal here trips a false -Wrestrict in GCC 12 at -O3
   // On a client the objects of the players already there may start before its own: the list
   // the own start just emptied takes them back.
   for (PartidaEncontrada* otro : world().findObjectsOfType<PartidaEncontrada>(true))

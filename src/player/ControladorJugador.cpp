@@ -12,6 +12,7 @@
 #include "player/HeadBob.hpp"
 #include "player/PropulsorJugador.hpp"
 #include "player/VidaJugador.hpp"
+#include "vehicles/ControladorVehiculos.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,11 @@ void ControladorJugador::Start() {
 }
 
 float ControladorJugador::salud() const { return vidaJugador ? static_cast<float>(vidaJugador->SaludActual()) : 1.0f; }
+
+bool ControladorJugador::manejandoVehiculo() const {
+  const auto* v = getComponent<ControladorVehiculos>();
+  return v && v->manejandoVehiculo();
+}
 
 bool ControladorJugador::agachado() const {
   return characterController && characterController->height != kAlturaDePie;

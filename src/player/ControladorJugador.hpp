@@ -44,7 +44,7 @@ public:
   void Agacharse();
   void Reincorporarse();
   bool agachado() const;
-  bool manejandoVehiculo() const { return false; }  // the vehicles say so once they exist
+  bool manejandoVehiculo() const;  // while true the player's own input and triggers are ignored
 
   Ref<FloatingJoystick> floatingJoystick;
   float movimientoHorizontal = 0, movimientoVertical = 0;  // last joystick axes

@@ -15,6 +15,8 @@
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/image.hpp"
 #include "player/CameraMovement.hpp"
+#include "vehicles/Carro.hpp"
+#include "vehicles/ControladorVehiculos.hpp"
 #include "player/ControladorJugador.hpp"
 #include "ui/Perzonalizacion.hpp"
 #include "weapons/Arma.hpp"
@@ -369,10 +371,30 @@ void VidaJugador::OnTriggerStay(Collider& otro) {
   if (otro.gameObject().name() == "explosionBolaFuego") ContactoBolaFuego();
 }
 
-// The car (its `Carro` on the centre collider's grandparent) tells its speed and driver once
-// vehicles exist; until then a car contact is a car standing still.
-float VidaJugador::velocidadCarro(const GameObject&) const { return 0; }
-std::uint32_t VidaJugador::conductorCarro(const GameObject&) const { return kSinJugador; }
+// The car of a ramming trigger: its `Carro` on the trigger's grandparent.
+namespace {
+const Carro* carroDe(const GameObject& colisionador) {
+  const Transform* padre = colisionador.transform().parent();
+  const Transform* abuelo = padre ? padre->parent() : nullptr;
+  return abuelo ? abuelo->gameObject().getComponent<Carro>() : nullptr;
+}
+}  // namespace
+
+float VidaJugador::velocidadCarro(const GameObject& colisionador) const {
+  const Carro* c = carroDe(colisionador);
+  return c ? c->currentSpeed : 0;
+}
+
+std::uint32_t VidaJugador::conductorCarro(const GameObject& colisionador) const {
+  const Carro* c = carroDe(colisionador);
+  const GameObject* conductor = c ? c->jugadorAutoridad.get() : nullptr;
+  const auto* vida = conductor ? conductor->getComponent<VidaJugador>() : nullptr;
+  return vida ? vida->netId() : kSinJugador;
+}
+
+void VidaJugador::bajarseVehiculo() {
+  if (auto* c = getComponent<ControladorVehiculos>()) c->BajarseVehiculo();
+}
 
 Routine VidaJugador::ActivarRecivirDaño(float tiempo) {
   co_await WaitForSeconds{tiempo};
@@ -426,6 +448,7 @@ void VidaJugador::detectarJugadorAbatio(std::uint32_t netIdAbatidor) {
 }
 
 void VidaJugador::Reaparecer() {
+  const bool juntos = std::exchange(salidaConjunta_, false);
   quitarInvisibilidad();
   SaludActual(saludInicial);
   if (isLocalPlayer()) {
@@ -436,13 +459,39 @@ void VidaJugador::Reaparecer() {
       transporte_ = StartCoroutine(TransportarBattleRoyale());
     } else {
       OrdenarPorDistancia(posicionesAparecer, transform().position());
-      if (std::optional<std::size_t> r = IndiceAparicion(world().random(), posicionesAparecer.size()))
+      // Players stacked on one point push each other out every step: keep off taken points. At
+      // a map's first placement the others are choosing at this very moment, unseen, so each
+      // takes its own turn in one order that every peer shares.
+      const std::vector<int> ocupantes = juntos ? std::vector<int>(posicionesAparecer.size(), 0) : ocupantesPuntos();
+      const std::optional<std::size_t> turno = juntos ? std::optional<std::size_t>(turnoDeSalida()) : std::nullopt;
+      if (std::optional<std::size_t> r = IndiceAparicionLibre(world().random(), ocupantes, turno))
         transporte_ = StartCoroutine(Transportar(posicionesAparecer[*r]));
       else
         world().log().warning("no spawn points tagged Respawn here: the player comes back where it is");
     }
   }
   activarControlador(true);
+}
+
+std::vector<int> VidaJugador::ocupantesPuntos() const {
+  std::vector<int> ocupantes(posicionesAparecer.size(), 0);
+  for (const Ref<GameObject>& j : jugadores) {
+    const GameObject* otro = j.get();
+    if (!otro || otro == &gameObject() || !otro->activeInHierarchy()) continue;
+    const Vec3 donde = otro->transform().position();
+    for (std::size_t i = 0; i < posicionesAparecer.size(); ++i)
+      if (const GameObject* p = posicionesAparecer[i].get())
+        ocupantes[i] += math::distance(p->transform().position(), donde) <= kDistanciaLlegada;
+  }
+  return ocupantes;
+}
+
+std::size_t VidaJugador::turnoDeSalida() const {
+  std::size_t antes = 0;
+  for (const Ref<GameObject>& j : jugadores)
+    if (const GameObject* otro = j.get(); otro && otro != &gameObject())
+      if (const auto* vida = otro->getComponent<VidaJugador>(); vida && vida->netId() < netId()) ++antes;
+  return antes;
 }
 
 void VidaJugador::activarVistaJugador(bool activa) {
@@ -655,6 +704,7 @@ void VidaJugador::AlCargarEscena(const std::string& escena) {
   // geometry, so the walk to a spawn point starts on the navigation mesh.
   if (isLocalPlayer())
     if (GameObject* espera = world().findByPath(kPuntoEspera)) transform().setPosition(espera->transform().position());
+  salidaConjunta_ = true;
   Reaparecer();
   if (isLocalPlayer()) Invoke(&VidaJugador::AsignarRostro, 3);
 }

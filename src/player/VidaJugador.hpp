@@ -143,6 +143,10 @@ private:
   void activarControlador(bool activo);
   bool puedeSufrirContacto() const;
   void TerminarTransporte();
+  // Players standing within arrival distance of each spawn point, in posicionesAparecer's order.
+  std::vector<int> ocupantesPuntos() const;
+  // This player's place among the map's players by network id (all start from the waiting point).
+  std::size_t turnoDeSalida() const;
 
   // Calls into parts that bring their own components later (shield, invisibility, scoreboard,
   // vehicles, grenades, damage indicator, faces); each does nothing until its component exists.
@@ -150,7 +154,7 @@ private:
   void quitarInvisibilidad() {}
   void incrementarMuertes();
   void detectarJugadorAbatio(std::uint32_t netIdAbatidor);
-  void bajarseVehiculo() {}
+  void bajarseVehiculo();
   void soltarArmas();
   void soltarGranada(const Vec3& posicion);
   void equiparArmaInicialArmas();
@@ -168,6 +172,7 @@ private:
   int saludActual_ = 0;
   bool transportando_ = false;  // walking back to a spawn point
   bool fueraDePartida_ = false; // a battle-royale death: no damage until the next match
+  bool salidaConjunta_ = false; // the respawn is a map's first placement: every player at once
   RoutineHandle destello_;
   RoutineHandle regeneracion_;
   RoutineHandle transporte_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace rf {
 
@@ -40,6 +41,29 @@ std::optional<std::size_t> IndiceAparicion(Random& azar, std::size_t cantidad) {
   if (cantidad == 1) return 0;
   const int ultimo = static_cast<int>(std::min<std::size_t>(cantidad - 1, 4));
   return static_cast<std::size_t>(azar.rangeInclusive(1, ultimo));
+}
+
+std::optional<std::size_t> IndiceAparicionLibre(Random& azar, std::span<const int> ocupantes,
+                                                std::optional<std::size_t> turno) {
+  const std::size_t n = ocupantes.size();
+  if (n <= 1) return IndiceAparicion(azar, n);
+  const std::size_t cercanos = std::min<std::size_t>(n - 1, 4);
+  std::vector<std::size_t> libres, lejanos;  // free among the four, free beyond them
+  for (std::size_t i = 1; i < n; ++i)
+    if (ocupantes[i] == 0) (i <= cercanos ? libres : lejanos).push_back(i);
+  if (turno) {
+    libres.insert(libres.end(), lejanos.begin(), lejanos.end());
+    if (*turno < libres.size()) return libres[*turno];
+    return 1 + (*turno - libres.size()) % (n - 1);  // more players than free points: they share
+  }
+  if (!libres.empty()) return libres[static_cast<std::size_t>(azar.rangeInclusive(0, static_cast<int>(libres.size()) - 1))];
+  if (!lejanos.empty()) return lejanos.front();
+  int menos = ocupantes[1];
+  for (std::size_t i = 2; i <= cercanos; ++i) menos = std::min(menos, ocupantes[i]);
+  std::vector<std::size_t> empatados;
+  for (std::size_t i = 1; i <= cercanos; ++i)
+    if (ocupantes[i] == menos) empatados.push_back(i);
+  return empatados[static_cast<std::size_t>(azar.rangeInclusive(0, static_cast<int>(empatados.size()) - 1))];
 }
 
 }  // namespace rf

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace rf {
@@ -49,5 +50,14 @@ void OrdenarPorDistancia(std::vector<Ref<GameObject>>& puntos, const Vec3& desde
 // one of the four after the nearest. With fewer than 5 points, one of those after the nearest;
 // with one, that one; none with no points.
 std::optional<std::size_t> IndiceAparicion(Random& azar, std::size_t cantidad);
+// The same choice, kept off points other players stand on (`ocupantes[i]`: players at point i,
+// the points sorted nearest first; the nearest is still never chosen while there are two):
+// uniformly one of the free points among the four after the nearest; with none of them free, the
+// nearest free point beyond them; with every point taken, the least crowded of the four.
+// `turno`: this player's place among players that start together from one spot (a map's first
+// placement), who cannot see each other's choices: the turno-th free point in that order, the
+// same on every peer, so that no two of them pick the same.
+std::optional<std::size_t> IndiceAparicionLibre(Random& azar, std::span<const int> ocupantes,
+                                                std::optional<std::size_t> turno = std::nullopt);
 
 }  // namespace rf

@@ -88,7 +88,9 @@ void Crosshair::Update() {
   const float dtReal = world().time().unscaledDeltaTime;
   if (RectTransform* root = RootContent.get()) {
     const Vec2 objetivo = isAim ? Vec2{estilo->OnAimScaleAmount, estilo->OnAimScaleAmount} : InitSizeDelta;
-    root->setSizeDelta(hacia(root->sizeDelta(), objetivo, math::clamp01(dtReal * ScaleLerp)));
+    // Settled at its size it stays put: a new size lays out the whole crosshair again.
+    const Vec2 tamano = hacia(root->sizeDelta(), objetivo, math::clamp01(dtReal * ScaleLerp));
+    if (tamano != root->sizeDelta()) root->setSizeDelta(tamano);
     if (RotateCrosshair) root->transform().rotate(vec3::forward, RotationSpeed, Space::Self);
     if (FollowMouse && !estilo->isStatic) root->setScreenPosition(world().service<Input>().pointerPosition());
   }

@@ -23,6 +23,7 @@
 #include "ui/Crosshair.hpp"
 #include "weapons/ControladorArmas.hpp"
 #include "weapons/ControladorGranadas.hpp"
+#include "vehicles/vehiculo.hpp"
 
 #include <cmath>
 
@@ -219,7 +220,12 @@ void Arma::bloquearRecogerArma() { horaArmaRecogidaServidor = world().time().tim
 
 ControladorArmas* Arma::controladorPortador() const {
   GameObject* j = jugador.get();
-  return j ? j->getComponent<ControladorArmas>() : nullptr;
+  if (!j) return nullptr;
+  if (portadorControlador_.get() != j || !controladorVisto_) {
+    controladorVisto_ = j->getComponent<ControladorArmas>();
+    portadorControlador_ = j;
+  }
+  return controladorVisto_.get();
 }
 
 void Arma::lanzarGranada(const Vec3& posicion) {
@@ -229,7 +235,12 @@ void Arma::lanzarGranada(const Vec3& posicion) {
 
 ControladorJugador* Arma::movimientoPortador() const {
   GameObject* j = jugador.get();
-  return j ? j->getComponent<ControladorJugador>() : nullptr;
+  if (!j) return nullptr;
+  if (portadorMovimiento_.get() != j || !movimientoVisto_) {
+    movimientoVisto_ = j->getComponent<ControladorJugador>();
+    portadorMovimiento_ = j;
+  }
+  return movimientoVisto_.get();
 }
 
 bool Arma::puedeActuar() const {
@@ -429,6 +440,15 @@ void Arma::Disparar(const Vec3& origen, const Vec3& direccion, float alcance) {
   puntoImpacto = golpe->point;
   if (alcance > 0 && golpe->distance >= alcance) return;
   HacerDañoMarcarEscenario(*golpe);
+}
+
+std::optional<std::uint32_t> Arma::conductorVehiculo(GameObject& objeto) const {
+  const vehiculo* v = objeto.getComponent<vehiculo>();
+  if (!v || !v->Equipado) return std::nullopt;
+  const GameObject* conductor = v->jugadorAutoridad.get();
+  const ControladorArmas* armas = conductor ? conductor->getComponent<ControladorArmas>() : nullptr;
+  if (!armas) return std::nullopt;
+  return armas->netId();
 }
 
 void Arma::HacerDañoMarcarEscenario(const RaycastHit& golpe) {

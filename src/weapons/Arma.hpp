@@ -167,6 +167,10 @@ private:
   void MostrarImpacto(const RaycastHit& golpe, const std::string& etiqueta);
   void ponerCapa(int capa);
   ControladorJugador* movimientoPortador() const;
+  // The carrier's components, asked for several times a frame: looked up once per carrier.
+  mutable Ref<GameObject> portadorControlador_, portadorMovimiento_;
+  mutable Ref<ControladorArmas> controladorVisto_;
+  mutable Ref<ControladorJugador> movimientoVisto_;
   Routine RutinaZoomIn();
   Routine RutinaZoomOut(Vec3 desde);
   Routine RutinaRecarga();
@@ -185,8 +189,8 @@ private:
   void miraOnAim(bool aim);
   // The hit agent on the root of what the ray hit takes the damage in the shooter's name.
   void agenteRecibirDanio(GameObject& raiz, std::int32_t daño, std::uint32_t tirador);
-  // Calls into vehicles, grenades and invisibility; each does nothing until its component exists.
-  std::optional<std::uint32_t> conductorVehiculo(GameObject&) const { return std::nullopt; }
+  // The weapon controller's network id of who drives the vehicle hit, if anybody does.
+  std::optional<std::uint32_t> conductorVehiculo(GameObject& vehiculo) const;
   void lanzarGranada(const Vec3& posicion);
   bool portadorInvisible() const { return false; }
 

@@ -7,6 +7,8 @@
 #include "platform/physics/rigidbody.hpp"
 #include "player/AgitarCamara.hpp"
 #include "player/VidaJugador.hpp"
+#include "vehicles/ControladorVehiculos.hpp"
+#include "vehicles/vehiculo.hpp"
 #include "weapons/PoolManager.hpp"
 #include "weapons/reglasGranadas.hpp"
 
@@ -68,6 +70,24 @@ void Explosion::dañoJugador(VidaJugador& vidaJugador, AgitarCamara* agitarCamar
   if (efecto.daño <= 0) return;
   vidaJugador.RecivirDañoLocal(netIdEmisor, efecto.daño);
   vidaJugador.Ensordecer();
+}
+
+// Only the driver's own peer hurts the driver, as for a player on foot.
+void Explosion::dañoVehiculo(GameObject& colisionador, int d, std::uint32_t netIdEmisor) {
+  GameObject& raiz = colisionador.transform().root().gameObject();
+  vehiculo* v = raiz.getComponent<vehiculo>();
+  if (!v) {
+    raiz.world().log().warning("explosion: " + colisionador.name() + " under " + raiz.name() + " has no vehicle");
+    return;
+  }
+  GameObject* conductor = v->jugadorAutoridad.get();
+  if (!v->Equipado || !conductor || conductor != v->JugadorLocal.get()) return;
+  if (auto* c = conductor->getComponent<ControladorVehiculos>(); c && c->camaraVehiculo)
+    if (auto* agitar = c->camaraVehiculo->getComponentInChildren<AgitarCamara>())
+      agitar->AgitarCamaraEnUso(0.15f, 1 - static_cast<float>(d) / 10, 0.3f);
+  const int daño = 80 - 5 * d;
+  if (daño > 0)
+    if (auto* vida = conductor->getComponent<VidaJugador>()) vida->RecivirDañoLocal(netIdEmisor, daño);
 }
 
 }  // namespace rf

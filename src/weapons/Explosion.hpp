@@ -30,8 +30,7 @@ public:
                           GameObject& objColisionado, std::uint32_t netIdEmisor);
 
 private:
-  // The entry for vehicles; it does nothing until their components exist.
-  static void dañoVehiculo(GameObject&, int, std::uint32_t) {}
+  static void dañoVehiculo(GameObject& colisionador, int distancia, std::uint32_t netIdEmisor);
   // Every peer simulates the explosion, but only the server's copy hurts an agent: the hit then
   // reaches the agent once, not once per peer.
   static void dañoAgente(GameObject& colisionado, std::int32_t daño, std::uint32_t netIdEmisor);

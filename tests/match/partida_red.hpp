@@ -32,12 +32,12 @@ protected:
     ASSERT_TRUE(m.world.service<UiService>().click(*go, why)) << ruta << ": " << why;
   }
 
-  // Host at `ip` (started with cheats, as are the clients) with two clients in the waiting room,
-  // then all in `mapa`. In a map with spawn points every player has walked in from its own and
+  // Host at `ip` (started with cheats, as are the clients) with `clientes` clients in the waiting
+  // room, then all in `mapa`. In a map with spawn points every player has walked in from its own and
   // takes damage at once; in a battle royale they are still to drop.
-  void tresEnMapa(const std::string& ip, const std::string& mapa) {
+  void enMapa(const std::string& ip, const std::string& mapa, std::size_t clientes = 2) {
     MundoMenu& host = pares.nuevo(ip, {{"cheats", "1"}});
-    for (int i = 0; i < 2; ++i) pares.nuevo(ip, {{"cheats", "1"}});
+    for (std::size_t i = 0; i < clientes; ++i) pares.nuevo(ip, {{"cheats", "1"}});
     // Each device has played a big map before and keeps its navigation mesh: three worlds
     // building it one after the other on this one thread would leave the network unpolled
     // for longer than a silent peer may stay.
@@ -49,10 +49,15 @@ protected:
       }
     red(host).StartHostGame();
     ASSERT_TRUE(hasta([&] { return host.world.activeSceneName() == "salaEspera" && red(host).jugador; }));
-    for (std::size_t i = 1; i < pares.mundos.size(); ++i) red(pares[i]).JoinGame(ip);
+    // One at a time, as players join: the host lets only a few handshakes wait at once.
+    for (std::size_t i = 1; i < pares.mundos.size(); ++i) {
+      red(pares[i]).JoinGame(ip);
+      ASSERT_TRUE(hasta([&] { return pares[i].world.activeSceneName() == "salaEspera" && red(pares[i]).jugador; }));
+    }
     ASSERT_TRUE(hasta([&] {
-      return todos([](MundoMenu& m) {
-        return m.world.activeSceneName() == "salaEspera" && m.world.findGameObjectsWithTag("jugador").size() == 3;
+      return todos([&](MundoMenu& m) {
+        return m.world.activeSceneName() == "salaEspera" &&
+               m.world.findGameObjectsWithTag("jugador").size() == clientes + 1;
       });
     }));
     clic(host, kSala + "lista/mapas/" + mapa);

@@ -20,6 +20,7 @@
 #include "player/VidaJugador.hpp"
 
 #include <limits>
+#include <set>
 
 namespace rf {
 namespace {
@@ -29,7 +30,9 @@ using prueba::MundoMenu;
 class JugadoresRed : public prueba::PartidaRed {
 protected:
   // Host at `ip` with two clients, all in `mapa`, every player walked in.
-  void partida(const std::string& ip, const std::string& mapa) { tresEnMapa(ip, mapa); }
+  void partida(const std::string& ip, const std::string& mapa, std::size_t clientes = 2) {
+    enMapa(ip, mapa, clientes);
+  }
   static VidaJugador& local(MundoMenu& m) { return *red(m).jugador->getComponent<VidaJugador>(); }
   // Peer `m`'s copy of the player with network id `id`.
   static VidaJugador& copia(MundoMenu& m, std::uint32_t id) {
@@ -93,6 +96,27 @@ TEST_F(JugadoresRed, AHurtReachesTheVictimOnceEverywhereAndADeathWalksItBackHidd
   ASSERT_TRUE(hasta([&] {
     return todos([&](MundoMenu& m) { return distanciaAPunto(m, copia(m, idB).transform().position()) < 3.5f; });
   }));
+}
+
+TEST_F(JugadoresRed, PlayersEnteringAMapTogetherEachWalkToASpawnPointOfTheirOwn) {
+  partida("127.0.0.186", "hangar", 4);
+  std::set<std::string> puntos;
+  std::vector<Vec3> donde;
+  for (auto& m : pares.mundos) {
+    // Where each owner walked its player: the spawn point it stopped by.
+    const Vec3 p = local(*m).transform().position();
+    const GameObject* cerca = nullptr;
+    for (GameObject* r : m->world.findGameObjectsWithTag("Respawn"))
+      if (!cerca || math::distance(r->transform().position(), p) < math::distance(cerca->transform().position(), p))
+        cerca = r;
+    ASSERT_NE(cerca, nullptr);
+    puntos.insert(cerca->name());
+    donde.push_back(p);
+  }
+  EXPECT_EQ(puntos.size(), pares.mundos.size()) << "two players share a spawn point";
+  for (std::size_t a = 0; a < donde.size(); ++a)
+    for (std::size_t b = a + 1; b < donde.size(); ++b)
+      EXPECT_GT(math::distance(donde[a], donde[b]), 1.0f) << "players " << a + 1 << " and " << b + 1 << " overlap";
 }
 
 TEST_F(JugadoresRed, AFallOutOfTheWorldKillsOnceTheInvincibilityEnds) {

@@ -77,6 +77,49 @@ TEST(ReglasSalud, TheRespawnNeverPicksTheNearestPoint) {
   EXPECT_FALSE(IndiceAparicion(azar, 0));
 }
 
+TEST(ReglasSalud, TheRespawnKeepsOffTakenPointsAndNeverPicksTheNearest) {
+  Random azar(11);
+  struct Caso {
+    std::vector<int> ocupantes;  // players at each point, nearest first
+    std::set<std::size_t> posibles;
+  };
+  const Caso casos[] = {
+      {{0, 0, 0, 0, 0, 0, 0, 0}, {1, 2, 3, 4}},  // all free: the usual four
+      {{0, 1, 0, 2, 0, 0, 0, 0}, {2, 4}},        // the free ones among the four
+      {{0, 1, 1, 1, 1, 0, 0}, {5}},              // the four taken: the nearest free beyond them
+      {{3, 1, 1, 1, 1, 0, 0}, {5}},              // a crowd on the nearest point changes nothing
+      {{0, 2, 1, 3, 1, 1, 1}, {2, 4}},           // all taken: the least crowded of the four
+      {{0, 1, 1}, {1, 2}},                       // three points, both others taken
+      {{1, 1}, {1}},                             // two: the other one, however crowded
+      {{4}, {0}},                                // one point: that one
+  };
+  for (const Caso& c : casos) {
+    std::set<std::size_t> vistos;
+    for (int i = 0; i < 300; ++i) {
+      const std::optional<std::size_t> r = IndiceAparicionLibre(azar, c.ocupantes);
+      ASSERT_TRUE(r);
+      vistos.insert(*r);
+    }
+    EXPECT_EQ(vistos, c.posibles) << ::testing::PrintToString(c.ocupantes);
+  }
+  EXPECT_FALSE(IndiceAparicionLibre(azar, std::vector<int>{}));
+}
+
+TEST(ReglasSalud, PlayersStartingTogetherTakeDistinctPointsByTurn) {
+  Random azar(3);
+  const std::vector<int> libres(8, 0);
+  std::vector<std::size_t> elegidos;
+  for (std::size_t turno = 0; turno < 7; ++turno) elegidos.push_back(*IndiceAparicionLibre(azar, libres, turno));
+  // The four after the nearest first, then farther ones; never the nearest; all distinct.
+  EXPECT_EQ(elegidos, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7}));
+  // More players than points: they share, still never the nearest.
+  EXPECT_EQ(IndiceAparicionLibre(azar, libres, 7), 1u);
+  EXPECT_EQ(IndiceAparicionLibre(azar, libres, 9), 3u);
+  // The same turn gives the same point whatever the peer's own random source.
+  Random otro(99);
+  EXPECT_EQ(IndiceAparicionLibre(otro, libres, 2), IndiceAparicionLibre(azar, libres, 2));
+}
+
 TEST(ReglasSalud, SpawnPointsSortNearestFirstAndGonePointsLast) {
   World w(WorldConfig{});
   std::vector<Ref<GameObject>> puntos;

@@ -27,7 +27,7 @@ class ArmasRed : public prueba::PartidaRed {
 protected:
   // Host at `ip` with two clients in the hangar, every player holding its starting weapon.
   void partida(const std::string& ip) {
-    tresEnMapa(ip, "hangar");
+    enMapa(ip, "hangar");
     ASSERT_TRUE(hasta([&] { return todos([](MundoMenu& m) { return m.count(" equips m4") == 1; }); }, 6000));
   }
   static ControladorArmas& local(MundoMenu& m) { return *red(m).jugador->getComponent<ControladorArmas>(); }

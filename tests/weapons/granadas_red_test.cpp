@@ -20,7 +20,7 @@ using prueba::MundoMenu;
 class GranadasRed : public prueba::PartidaRed {
 protected:
   void partida(const std::string& ip) {
-    tresEnMapa(ip, "hangar");
+    enMapa(ip, "hangar");
     for (auto& m : pares.mundos) local(*m)._granadasEquipadasPrimaria(1);
   }
   static ControladorGranadas& local(MundoMenu& m) { return *red(m).jugador->getComponent<ControladorGranadas>(); }

@@ -1,6 +1,7 @@
 #include "platform/app/app.hpp"
 
 #include "platform/app/frame_pacer.hpp"
+#include "platform/app/network_pump.hpp"
 #include "platform/app/script_runner.hpp"
 #include "platform/app/stop_signals.hpp"
 #include "platform/console/console.hpp"
@@ -170,6 +171,16 @@ int runApp(int argc, char** argv, const AppModules& modules) {
   StdinLines stdinLines;
   const bool readStdin = !::isatty(0) || !frontend;
 
+  // What arrives between two frames is answered at once, not at the next frame's receive: in the
+  // sleep itself for a headless peer, on a helper thread while a window draws and waits.
+  std::vector<NetworkSystem*> networks;
+  for (auto& w : worlds) networks.push_back(&w->service<NetworkSystem>());
+  auto serviceNetworks = [&networks] {
+    for (NetworkSystem* n : networks) n->pumpTransport();
+  };
+  std::unique_ptr<NetworkPump> pump;
+  if (frontend) pump = std::make_unique<NetworkPump>(serviceNetworks);
+
   using Clock = std::chrono::steady_clock;
   FramePacer pacer;
   double frameSeconds = 1.0 / 60;  // of the last real-time frame
@@ -197,6 +208,21 @@ int runApp(int argc, char** argv, const AppModules& modules) {
         for (auto& l : lines) runner.add(std::move(l));
     }
     runner.tick();
+
+    if (!options.fast) {
+      const int fps = frontend ? frontend->targetFrameRate() : 60;
+      frameSeconds = options.fixedDt ? *options.fixedDt : (fps > 0 ? 1.0 / fps : 0.0);
+    }
+    // A window draws every frame; a headless host alone may sleep through a few.
+    const bool idle = !frontend && hostingAlone(worlds);
+    watched.clear();
+    if (idle && readStdin && stdinLines.open()) watched.push_back(0);
+    for (NetworkSystem* n : networks)
+      if (n->waitHandle() >= 0) watched.push_back(n->waitHandle());
+    if (pump && !watched.empty()) {
+      pump->open(watched);
+      watched.clear();  // the pump answers them from here to the next frame
+    }
     if (frontend) frontend->present();
 
     bool quit = false;
@@ -209,22 +235,14 @@ int runApp(int argc, char** argv, const AppModules& modules) {
                                  ": leaving the match and quitting (again to quit at once)");
       quit = true;
     }
-    if (quit) break;
-
-    if (!options.fast) {
-      const int fps = frontend ? frontend->targetFrameRate() : 60;
-      frameSeconds = options.fixedDt ? *options.fixedDt : (fps > 0 ? 1.0 / fps : 0.0);
+    if (!quit && !options.fast) {
       const auto frameLength = std::chrono::duration<double>(frameSeconds);
-      // A window draws every frame; a headless host alone may sleep through a few.
-      const bool idle = !frontend && hostingAlone(worlds);
-      watched.clear();
-      if (idle) {
-        if (readStdin && stdinLines.open()) watched.push_back(0);
-        for (auto& w : worlds) watched.push_back(w->service<NetworkSystem>().waitHandle());
-      }
-      pacer.wait(frameStart, std::chrono::duration_cast<Clock::duration>(frameLength), idle, watched);
+      pacer.wait(frameStart, std::chrono::duration_cast<Clock::duration>(frameLength), idle, watched, serviceNetworks);
     }
+    if (pump) pump->close();
+    if (quit) break;
   }
+  pump.reset();
   frontend.reset();
   for (auto& w : worlds) w->quit();
   return 0;  // the script runner goes before the worlds it listens to

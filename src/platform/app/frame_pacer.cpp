@@ -26,9 +26,18 @@ bool sleepUntilReadable(std::span<const int> fds, FramePacer::Clock::time_point 
 
 void FramePacer::wait(Clock::time_point frameStart, Clock::duration frameLength, bool idle,
                       std::span<const int> watched) {
+  wait(frameStart, frameLength, idle, watched, [] {});
+}
+
+void FramePacer::wait(Clock::time_point frameStart, Clock::duration frameLength, bool idle,
+                      std::span<const int> watched, FunctionRef<void()> arrived) {
   if (!idle) {
     idle_ = inBurst_ = false;
     const auto next = frameStart + frameLength;
+    for (int i = 0; i < kMaxArrivals && !watched.empty() && Clock::now() < next; ++i) {
+      if (!sleepUntilReadable(watched, next)) break;
+      arrived();
+    }
     if (Clock::now() < next) std::this_thread::sleep_until(next);
     return;
   }

@@ -7,8 +7,13 @@
 //   few times a second rather than every frame; game time still advances one slot per frame.
 //   Anything readable on a watched descriptor (a datagram, a console line) ends the sleep at
 //   once and its frame runs at the next slot, so nothing waits longer than one frame.
+// - Busy with watched descriptors and an `arrived` callback (a headless host with peers), the sleep
+//   also ends when one turns readable; `arrived` runs (the transports answer what came) and the
+//   sleep goes on until the frame is due, at most kMaxArrivals times a frame.
 // - It never spins: every wait is a sleep in the kernel.
 #pragma once
+
+#include "platform/core/function_ref.hpp"
 
 #include <chrono>
 #include <span>
@@ -18,10 +23,13 @@ namespace rf {
 class FramePacer {
 public:
   using Clock = std::chrono::steady_clock;
-  static constexpr int kIdleBurst = 15;  // a quarter of a second at 60 Hz
+  static constexpr int kIdleBurst = 30;  // half a second at 60 Hz
+  static constexpr int kMaxArrivals = 16;  // beyond this in one frame, a flood: it waits its turn
 
   // After the frame that started at `frameStart`: returns when the next frame is due.
   void wait(Clock::time_point frameStart, Clock::duration frameLength, bool idle, std::span<const int> watched);
+  void wait(Clock::time_point frameStart, Clock::duration frameLength, bool idle, std::span<const int> watched,
+            FunctionRef<void()> arrived);
   // The next frame stands for a slot of its own (part of a burst): it lasts one frame length.
   bool inBurst() const { return inBurst_; }
 

@@ -520,6 +520,11 @@ std::vector<ConnectionId> EnetTransport::connections() const {
 
 std::size_t EnetTransport::peerCount() const { return impl_->peers.size(); }
 
+void EnetTransport::pump() {
+  // No event structure: ENet answers and queues, and the next poll delivers.
+  if (impl_->host) enet_host_service(impl_->host, nullptr, 0);
+}
+
 int EnetTransport::waitHandle() const { return impl_->host ? static_cast<int>(impl_->host->socket) : -1; }
 
 DatagramTotals EnetTransport::datagrams() const {

@@ -32,6 +32,7 @@ public:
   std::size_t peerCount() const override;
   int waitHandle() const override;
   DatagramTotals datagrams() const override;
+  void pump() override;
   void setSilenceGrace(ConnectionId id, bool on) override;
 
   void setFaults(const FaultSettings& settings) override;

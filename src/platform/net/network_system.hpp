@@ -94,6 +94,10 @@ public:
   }
   // Readable when something arrives for this peer, or -1.
   int waitHandle() const { return transport_ ? transport_->waitHandle() : -1; }
+  // Between frames only (never inside a step): answers what has arrived; see Transport::pump.
+  void pumpTransport() {
+    if (transport_) transport_->pump();
+  }
   std::string describeConnection(std::uint32_t connection) const;
   NetworkIdentity* find(std::uint32_t netId) const;
   std::vector<NetworkIdentity*> spawned() const;

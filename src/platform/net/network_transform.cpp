@@ -33,6 +33,8 @@ constexpr float kTeleportDistance = 5.0f;
 bool NetworkTransform::authorityHere() const {
   NetworkIdentity* id = identity();
   if (!id || id->netId() == 0) return false;
+  // Handed over after its spawn (a boarded vehicle): the new owner hears only that it owns it.
+  if (clientAuthority && id->isOwned()) return true;
   const bool clientOwned = id->ownerConnection() != NetworkIdentity::kNoOwner && clientAuthority;
   if (clientOwned) return id->isOwned();
   return id->isServer();

@@ -98,6 +98,9 @@ public:
   // A descriptor that turns readable when a datagram arrives (for sleeping on it), or -1.
   virtual int waitHandle() const { return -1; }
   virtual DatagramTotals datagrams() const { return {}; }
+  // Between frames: reads what has arrived and answers it at once (acknowledgements, pings), so
+  // a round trip does not wait for the next poll; what it read is delivered by that poll.
+  virtual void pump() {}
   // For a peer that may be busy loading a scene; see the contract.
   virtual void setSilenceGrace(ConnectionId id, bool on) = 0;
 
