@@ -10,7 +10,9 @@
 //
 //   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R]
 //               [--map NAME] [--still] [--turn D] [--ip 127.0.0.X]
-// --map plays another map; --still leaves every player standing where it spawned.
+// --map plays another map; --still leaves every player standing where it spawned; --turn D turns
+// every view D degrees a second; --ip hosts on that loopback address (port 7777 + its last octet)
+// instead of a free one picked at random, for machines where other matches may claim addresses.
 #include "../juego_bench.hpp"
 #include "agents/AdministradorBots.hpp"
 #include "agents/ZombiWithGun.hpp"
@@ -355,8 +357,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  in_addr a{};
   if (o.jugadores < 1 || o.jugadores > 16 || o.bots < 0 || o.bots > 32 || o.frames < 1 || o.repeat < 1 ||
-      !std::isfinite(o.giro) || (!o.ip.empty() && o.ip.rfind("127.", 0) != 0)) {
+      !std::isfinite(o.giro) ||
+      (!o.ip.empty() && (::inet_pton(AF_INET, o.ip.c_str(), &a) != 1 || o.ip.rfind("127.", 0) != 0))) {
     std::fprintf(stderr, "bench_match: --players 1..16, --bots 0..32, --frames and --repeat at least 1, "
                          "--turn a number, --ip a loopback address\n");
     return 2;

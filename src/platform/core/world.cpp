@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 
 namespace rf {
@@ -479,9 +480,25 @@ void World::propagateActive(GameObject& go, bool parentActive, std::vector<Compo
 }
 
 void World::applyActivation(GameObject& go) {
+  // Lists kept between calls, one pair per nesting depth (a callback may switch objects too):
+  // pooled bullets come and go on every shot.
+  struct Lists {
+    std::vector<Component*> activated, deactivated;
+  };
+  static thread_local std::deque<Lists> scratch;
+  static thread_local std::size_t depth = 0;
+  if (depth == scratch.size()) scratch.emplace_back();
+  Lists& lists = scratch[depth++];
+  struct Leave {
+    std::size_t& depth;
+    ~Leave() { --depth; }
+  } leave{depth};
+  std::vector<Component*>& activated = lists.activated;
+  std::vector<Component*>& deactivated = lists.deactivated;
+  activated.clear();
+  deactivated.clear();
   Transform* parent = go.transform_.parent();
   const bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : true;
-  std::vector<Component*> activated, deactivated;
   propagateActive(go, parentActive, activated, deactivated);
   for (Component* c : deactivated) {
     if (c->dead_) continue;

@@ -61,6 +61,8 @@ private:
     Rigidbody* rigidbody = nullptr;   // owner when a member or follower of one
     CharacterController* controller = nullptr;  // owner when a follower of one
     std::uint64_t signature = 0;      // of the transform chain last seen
+    std::uint64_t lineage = 0;        // its ancestors when its owners were last looked for
+    std::uint64_t ownersEpoch = 0;    // the physics' owner epoch then
     std::optional<ShapeDesc> applied; // shape last handed to the physics
     Vec3 scale{1, 1, 1};
     int layer = 0;

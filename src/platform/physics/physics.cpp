@@ -117,6 +117,12 @@ std::uint64_t transformSignature(const Transform& t) {
   return h;
 }
 
+std::uint64_t transformLineage(const Transform& t) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const Transform* p = &t; p; p = p->parent()) h = (h ^ reinterpret_cast<std::uintptr_t>(p)) * 1099511628211ull;
+  return h;
+}
+
 Physics::Physics(World& world) : Service(world) {
   layerNames_[0] = "Default";
   layerNames_[1] = "TransparentFX";
@@ -163,7 +169,10 @@ void Physics::add(Collider& c) {
   c.bind_.physics = this;
   c.bind_.index = colliders_.size();
   colliders_.push_back(&c);
-  if (auto* cc = dynamic_cast<CharacterController*>(&c)) controllers_.push_back(cc);
+  if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
+    controllers_.push_back(cc);
+    ++ownersEpoch_;
+  }
   bind(c);
 }
 
@@ -180,13 +189,16 @@ void Physics::remove(Collider& c) {
   colliders_[c.bind_.index] = colliders_.back();
   colliders_[c.bind_.index]->bind_.index = c.bind_.index;
   colliders_.pop_back();
-  if (auto* cc = dynamic_cast<CharacterController*>(&c))
+  if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
     controllers_.erase(std::remove(controllers_.begin(), controllers_.end(), cc), controllers_.end());
+    ++ownersEpoch_;
+  }
   c.bind_ = {};
 }
 
 void Physics::add(Rigidbody& rb) {
   if (rb.bind_.physics) return;
+  ++ownersEpoch_;
   rb.bind_ = {};
   rb.bind_.physics = this;
   rb.bind_.index = rigidbodies_.size();
@@ -208,6 +220,7 @@ void Physics::add(Rigidbody& rb) {
 
 void Physics::remove(Rigidbody& rb) {
   if (rb.bind_.physics != this) return;
+  ++ownersEpoch_;
   for (Collider* m : rb.bind_.members) m->bind_.kind = Collider::Kind::None;  // their body goes now
   bodies_.destroyBody(rb.bind_.body);
   rigidbodies_[rb.bind_.index] = rigidbodies_.back();
@@ -223,16 +236,18 @@ void Physics::rebindBelow(GameObject& go) {
 }
 
 Physics::Owners Physics::ownersOf(const Collider& c) const {
+  // Runs for every collider that moved: no list is built. A registered component is never a
+  // destroyed one (it leaves the physics first).
   Owners o;
   for (const Transform* t = &c.transform(); t; t = t->parent()) {
-    const GameObject& go = t->gameObject();
-    for (Rigidbody* rb : go.getComponents<Rigidbody>())
-      if (rb->bind_.physics == this) {
+    const auto& components = t->gameObject().components();
+    for (const auto& comp : components)
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->bind_.physics == this) {
         o.rigidbody = rb;
         return o;
       }
-    for (CharacterController* cc : go.getComponents<CharacterController>())
-      if (cc != &c && cc->bind_.physics == this) {
+    for (const auto& comp : components)
+      if (auto* cc = dynamic_cast<CharacterController*>(comp.get()); cc && cc != &c && cc->bind_.physics == this) {
         o.controller = cc;
         return o;
       }
@@ -267,6 +282,8 @@ void Physics::bind(Collider& c) {
     return;
   }
   const Owners owners = ownersOf(c);
+  b.lineage = transformLineage(t);
+  b.ownersEpoch = ownersEpoch_;
   Rigidbody* rb = owners.rigidbody;
   CharacterController* owner = owners.controller;
   b.applied = c.shape(b.scale);
@@ -395,10 +412,15 @@ void Physics::syncCollider(Collider& c) {
   const bool moved = sig != b.signature;
   if (moved) {
     // Reparented or an owner came or went: find the right place again.
-    const Owners o = ownersOf(c);
-    const bool member = o.rigidbody && !c.isTrigger;
-    if (member != (b.kind == Collider::Kind::Member) || o.rigidbody != b.rigidbody || o.controller != b.controller)
-      return rebind(c);
+    const std::uint64_t lineage = transformLineage(t);
+    if (lineage != b.lineage || b.ownersEpoch != ownersEpoch_) {
+      const Owners o = ownersOf(c);
+      const bool member = o.rigidbody && !c.isTrigger;
+      if (member != (b.kind == Collider::Kind::Member) || o.rigidbody != b.rigidbody || o.controller != b.controller)
+        return rebind(c);
+      b.lineage = lineage;
+      b.ownersEpoch = ownersEpoch_;
+    }
   }
   if (c.isTrigger != b.trigger) return rebind(c);
   const int layer = c.gameObject().layer();

@@ -152,6 +152,8 @@ private:
     CharacterController* controller = nullptr;
   };
   Owners ownersOf(const Collider& c) const;
+  // Bumped whenever a rigid body or a controller comes or goes: owners found before may be stale.
+  std::uint64_t ownersEpoch_ = 1;
   std::uint32_t newGroup() { return nextGroup_++; }
   RaycastHit toHit(const BodyHit& h) const;
 
@@ -168,5 +170,8 @@ private:
 // A transform chain's identity and versions: it changes whenever the object or any ancestor is
 // moved, rotated, scaled or reparented.
 std::uint64_t transformSignature(const Transform& t);
+// The identity of a transform chain alone: it changes when the object or an ancestor is
+// reparented, not when one moves.
+std::uint64_t transformLineage(const Transform& t);
 
 }  // namespace rf

@@ -176,6 +176,7 @@ void PhysicsWorld::Impl::addToWorld(Body& b) {
   if (b.inWorld || !b.enabled || !b.hasShapes()) return;
   world.addRigidBody(b.rb.get());
   b.inWorld = true;
+  if (b.type != BodyType::Static) addMoving(b);
   if (b.type == BodyType::Kinematic) {
     b.rb->forceActivationState(DISABLE_DEACTIVATION);
   } else if (b.type == BodyType::Dynamic) {
@@ -190,6 +191,7 @@ void PhysicsWorld::Impl::removeFromWorld(Body& b) {
   wakeTouching(b);
   world.removeRigidBody(b.rb.get());
   b.inWorld = false;
+  removeMoving(b);
 }
 
 // Re-creates the body's broad-phase entry, so pairs are filtered again after a change of
@@ -204,6 +206,7 @@ void PhysicsWorld::Impl::rebuild(Body& b, const std::vector<ShapeDesc>& shapes) 
   if (was) {
     world.removeRigidBody(b.rb.get());
     b.inWorld = false;
+    removeMoving(b);
   }
   const btTransform pose = b.rb->getWorldTransform() * b.offset.inverse();
   const btVector3 v = b.rb->getLinearVelocity(), w = b.rb->getAngularVelocity();
@@ -226,11 +229,11 @@ void PhysicsWorld::Impl::rebuild(Body& b, const std::vector<ShapeDesc>& shapes) 
 
 // Drops tracked pairs of a body (from shape `fromShape` on) without reporting exits.
 void PhysicsWorld::Impl::forgetPairs(BodyId id, int fromShape) {
-  for (auto it = touching.begin(); it != touching.end();) {
-    const bool lo = bodyIdOf(it->first.lo) == id && shapeOf(it->first.lo) >= fromShape;
-    const bool hi = bodyIdOf(it->first.hi) == id && shapeOf(it->first.hi) >= fromShape;
-    it = lo || hi ? touching.erase(it) : std::next(it);
-  }
+  std::erase_if(touching, [&](const Touching& t) {
+    const bool lo = bodyIdOf(t.key.lo) == id && shapeOf(t.key.lo) >= fromShape;
+    const bool hi = bodyIdOf(t.key.hi) == id && shapeOf(t.key.hi) >= fromShape;
+    return lo || hi;
+  });
 }
 
 // Bodies resting on one that goes away must fall, not sleep in the air.
@@ -249,11 +252,32 @@ void PhysicsWorld::Impl::placed(Body& b) {
   if (b.type == BodyType::Dynamic) b.rb->activate(true);
 }
 
+namespace {
+
+// Binary search in a vector sorted by `key`.
+template <class V, class K>
+auto findKey(V& v, const K& key) {
+  auto it = std::lower_bound(v.begin(), v.end(), key, [](const auto& e, const auto& k) { return e.key < k; });
+  return it != v.end() && it->key == key ? it : v.end();
+}
+
+// Sorts by key keeping, of each key, only its first entry in gathering order.
+template <class V>
+void keepFirstPerKey(V& v) {
+  std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) {
+    return x.key < y.key || (x.key == y.key && x.order < y.order);
+  });
+  v.erase(std::unique(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.key == y.key; }), v.end());
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::trackContacts() {
   events.clear();
-  std::map<PairKey, Touch> now;
-  std::map<PairKey, Vec3> near;
-  std::vector<PairKey> order;  // manifold order, which is deterministic
+  // Every manifold point that counts, in manifold order; of a pair only its first point counts.
+  found.clear();
+  nextApproaching.clear();
+  std::uint32_t seq = 0;
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     Body* a = bodyOf(m->getBody0());
@@ -267,39 +291,46 @@ void PhysicsWorld::Impl::trackContacts() {
       ShapeKey ka = keyOf(a->id, sa);
       ShapeKey kb = keyOf(b->id, sb);
       const PairKey key{std::min(ka, kb), std::max(ka, kb)};
-      if (now.count(key)) continue;
-      const bool was = touching.count(key) != 0;
+      const bool was = findKey(touching, key) != touching.end();
       const float limit = trigger ? (was ? kTriggerKeep : kTriggerEnter) : (was ? kSolidKeep : kSolidEnter);
-      if (!trigger && !was && p.getDistance() < kSolidKeep && !near.count(key)) {
-        auto seen = approaching.find(key);
-        const Vec3 v = a->velocityBeforeStep - b->velocityBeforeStep;
-        near.emplace(key, seen != approaching.end() ? seen->second : (ka == key.lo ? v : -v));
+      if (!trigger && !was && p.getDistance() < kSolidKeep) {
+        auto seen = findKey(approaching, key);
+        const Vec3 v = velocityBefore(*a) - velocityBefore(*b);
+        nextApproaching.push_back({key, seen != approaching.end() ? seen->velocity : (ka == key.lo ? v : -v), seq++});
       }
       if (!(p.getDistance() < limit)) continue;
       Touch t{trigger, ka, kb, toVec(p.getPositionWorldOnB()), toVec(p.m_normalWorldOnB)};
       // The trigger volume goes first when only one side is a trigger.
       if (trigger && !a->trigger) std::swap(t.first, t.second), t.normal = -t.normal;
-      now.emplace(key, t);
-      order.push_back(key);
+      found.push_back({key, t, seq++});
     }
   }
-  for (const PairKey& key : order) {
-    const Touch& t = now[key];
-    const bool was = touching.count(key) != 0;
+  keepFirstPerKey(nextApproaching);
+  keepFirstPerKey(found);  // now sorted by key
+  nextTouching.clear();
+  for (const Candidate& c : found) nextTouching.push_back({c.key, c.touch});
+  // Events in the order the pairs first showed up.
+  std::sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) { return x.order < y.order; });
+  for (const Candidate& c : found) {
+    const Touch& t = c.touch;
+    const bool was = findKey(touching, c.key) != touching.end();
     if (t.trigger) {
       events.push_back(event(was ? ContactKind::TriggerStay : ContactKind::TriggerEnter, t));
     } else if (!was) {
       events.push_back(event(ContactKind::CollisionEnter, t));
       // Relative velocity of the lower key against the higher one, turned to first vs second.
-      const Vec3 v = near.count(key) ? near[key] : Vec3(0);
-      events.back().relativeVelocity = t.first == key.lo ? v : -v;
+      auto near = findKey(nextApproaching, c.key);
+      const Vec3 v = near != nextApproaching.end() ? near->velocity : Vec3(0);
+      events.back().relativeVelocity = t.first == c.key.lo ? v : -v;
     }
   }
-  for (auto it = near.begin(); it != near.end();) it = now.count(it->first) ? near.erase(it) : std::next(it);
-  approaching = std::move(near);
-  for (const auto& [key, t] : touching)
-    if (t.trigger && !now.count(key)) events.push_back(event(ContactKind::TriggerExit, t));
-  touching = std::move(now);
+  std::erase_if(nextApproaching,
+                [&](const Approaching& n) { return findKey(nextTouching, n.key) != nextTouching.end(); });
+  std::swap(approaching, nextApproaching);
+  for (const Touching& old : touching)
+    if (old.touch.trigger && findKey(nextTouching, old.key) == nextTouching.end())
+      events.push_back(event(ContactKind::TriggerExit, old.touch));
+  std::swap(touching, nextTouching);
 }
 
 ContactEvent PhysicsWorld::Impl::event(ContactKind kind, const Touch& t) const {
@@ -690,8 +721,7 @@ void PhysicsWorld::addExplosionForce(BodyId id, float force, const Vec3& center,
 
 void PhysicsWorld::step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
-  for (auto& [id, b] : impl_->bodies)
-    if (b->inWorld) b->velocityBeforeStep = toVec(b->rb->getLinearVelocity());
+  for (Body* b : impl_->moving) b->velocityBeforeStep = toVec(b->rb->getLinearVelocity());
   impl_->world.stepSimulation(dt, 0, dt);
   impl_->trackContacts();
 }

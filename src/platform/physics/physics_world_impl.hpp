@@ -74,7 +74,8 @@ struct Body {
   btTransform offset = btTransform::getIdentity();
   std::unique_ptr<btRigidBody> rb;
   bool inWorld = false;
-  Vec3 velocityBeforeStep{0, 0, 0};
+  Vec3 velocityBeforeStep{0, 0, 0};  // moving bodies only: a static one's never changes in a step
+  std::size_t movingIndex = 0;       // in Impl::moving while there
 
   bool hasShapes() const { return !shapes.empty(); }
 };
@@ -152,11 +153,43 @@ struct PhysicsWorld::Impl {
   std::array<LayerMask, kLayerCount> matrix;
   std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
   BodyId nextId = 1;
-  std::map<PairKey, Touch> touching;  // pairs touching after the last step
-  // Solid pairs about to touch, with their relative velocity when first seen: the solver slows
-  // a body before its contact counts as touching, so that is the speed of the impact.
-  std::map<PairKey, Vec3> approaching;
+  // Pairs touching after the last step, sorted by key (a flat map: the step reuses its storage).
+  struct Touching {
+    PairKey key;
+    Touch touch;
+  };
+  std::vector<Touching> touching;
+  // Solid pairs about to touch, sorted by key, with their relative velocity when first seen: the
+  // solver slows a body before its contact counts as touching, so that is the speed of the impact.
+  struct Approaching {
+    PairKey key;
+    Vec3 velocity;
+    std::uint32_t order = 0;  // while gathered: manifold order
+  };
+  std::vector<Approaching> approaching;
   std::vector<ContactEvent> events;
+  // The dynamic and kinematic bodies in the world, whose velocities the step changes: the static
+  // ones, most of a map, are not walked at every step.
+  std::vector<Body*> moving;
+  void addMoving(Body& b) {
+    b.movingIndex = moving.size();
+    moving.push_back(&b);
+  }
+  void removeMoving(Body& b) {
+    if (b.movingIndex >= moving.size() || moving[b.movingIndex] != &b) return;  // not there (its type may have changed)
+    moving[b.movingIndex] = moving.back();
+    moving[b.movingIndex]->movingIndex = b.movingIndex;
+    moving.pop_back();
+  }
+  // Scratch of trackContacts, kept between steps.
+  struct Candidate {
+    PairKey key;
+    Touch touch;
+    std::uint32_t order;  // manifold order, which is deterministic
+  };
+  std::vector<Candidate> found;
+  std::vector<Touching> nextTouching;
+  std::vector<Approaching> nextApproaching;
 
   Impl() {
     matrix.fill(kAllLayers);
@@ -196,6 +229,10 @@ struct PhysicsWorld::Impl {
     return !b->trigger || f.triggers == QueryTriggers::Collide;
   }
   // The shape a query reached, when its own layer is in the mask.
+  // Velocity of a body in the world as the last step began.
+  static Vec3 velocityBefore(const Body& b) {
+    return b.type == BodyType::Static ? physics_detail::toVec(b.rb->getLinearVelocity()) : b.velocityBeforeStep;
+  }
   static bool acceptsShape(const Body& b, int shape, const QueryFilter& f) {
     return (f.mask & layerBit(b.layerOf(shape))) != 0;
   }

@@ -337,6 +337,26 @@ TEST_F(PhysicsService, RuntimeChangesAreTakenOverAtTheNextStep) {
   EXPECT_NEAR(holder->transform().position().y, 0.5f, 0.03f);
 }
 
+TEST_F(PhysicsService, AChildTriggerJoinsAControllerAddedLaterToItsObject) {
+  GameObject* player = world.createGameObject("player");
+  player->transform().setPosition({0, 1, 0});
+  GameObject* zone = box("zone", {0, 1, 0}, {3, 3, 3}, true, &player->transform());
+  auto* log = zone->addComponent<ContactLog>();
+  frames(2);
+  player->addComponent<CharacterController>();
+  for (int i = 1; i <= 5; ++i) {
+    player->transform().setPosition({0.01f * static_cast<float>(i), 1, 0});
+    frames(1);
+  }
+  EXPECT_EQ(log->count("enter player"), 0) << "its own controller never enters it";
+  GameObject* crate = world.createGameObject("crate");
+  crate->transform().setPosition({0.5f, 1, 0});
+  crate->addComponent<Rigidbody>()->setKinematic(true);
+  crate->addComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+  frames(2);
+  EXPECT_EQ(log->count("enter crate"), 1) << "others still do";
+}
+
 TEST_F(PhysicsService, AnExceptionInOneCallbackDoesNotStopTheOthers) {
   GameObject* zone = box("zone", {0, 1, 10}, {2, 2, 2}, true);
   zone->addComponent<ContactLog>()->throwOnEnter = true;
