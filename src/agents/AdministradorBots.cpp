@@ -6,6 +6,8 @@
 #include "platform/core/world.hpp"
 #include "ui/horizontalSelector.hpp"
 
+#include <cmath>
+
 namespace rf {
 
 namespace {
@@ -51,8 +53,29 @@ void AdministradorBots::AlCargarEscena(const std::string& escena) {
 Vec3 AdministradorBots::GetRandomSpawnPoint() {
   std::erase_if(spawnPoints, [](const Ref<GameObject>& r) { return !r; });
   if (spawnPoints.empty()) return Vec3{0, 0, 0};
+  // A point somebody stands on would put two bodies inside each other: draw among the free ones
+  // while there are any.
+  libres_.clear();
+  for (const Ref<GameObject>& p : spawnPoints)
+    if (!ocupado(p->transform().position())) libres_.push_back(p.get());
+  if (!libres_.empty())
+    return libres_[static_cast<std::size_t>(world().random().range(0, static_cast<int>(libres_.size())))]
+        ->transform()
+        .position();
   const int i = world().random().range(0, static_cast<int>(spawnPoints.size()));
   return spawnPoints[static_cast<std::size_t>(i)]->transform().position();
+}
+
+bool AdministradorBots::ocupado(const Vec3& punto) {
+  // Bodies stand above the point they were put on: compare across the ground, within a body's height.
+  const auto encima = [&](const Vec3& p) {
+    return std::abs(p.y - punto.y) < 2.5f && math::distance(Vec3{p.x, 0, p.z}, Vec3{punto.x, 0, punto.z}) < 1.5f;
+  };
+  for (ZombiWithGun* z : world().findObjectsOfType<ZombiWithGun>())
+    if (z->vida > 0 && encima(z->transform().position())) return true;
+  for (GameObject* j : world().findGameObjectsWithTag("jugador"))
+    if (encima(j->transform().position())) return true;
+  return false;
 }
 
 Routine AdministradorBots::RutinaGenerarBots() {

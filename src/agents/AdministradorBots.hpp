@@ -22,6 +22,7 @@ public:
   void Awake() override;
   void OnDestroy() override;
 
+  // A random spawn point, one nobody stands on while there is such a point.
   Vec3 GetRandomSpawnPoint();
   void detectarBots();
   Routine RutinaGenerarBots();
@@ -36,7 +37,9 @@ public:
 
 private:
   void AlCargarEscena(const std::string& escena);
+  bool ocupado(const Vec3& punto);  // a living bot or a player stands there
   SubscriptionId escenaCargada_ = 0;
+  std::vector<GameObject*> libres_;
 };
 
 }  // namespace rf

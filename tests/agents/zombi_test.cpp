@@ -3,6 +3,7 @@
 // reloads; throws grenades only from afar; strikes up close; dies and comes back 5 s later at a
 // spawn point.
 #include "../player/partida_prueba.hpp"
+#include "agents/AdministradorBots.hpp"
 #include "agents/ArmaZombi.hpp"
 #include "agents/ControladorArmasZombi.hpp"
 #include "agents/LanzarObjetoAgente.hpp"
@@ -141,6 +142,27 @@ TEST_F(Zombi, ItDiesAndComesBackFiveSecondsLaterAtASpawnPoint) {
     enPunto = enPunto || math::distance(Vec3{a.x, 0, a.z}, Vec3{b.x, 0, b.z}) < 1.0f;
   }
   EXPECT_TRUE(enPunto);
+}
+
+TEST_F(Zombi, ABotIsPlacedOnASpawnPointNobodyStandsOnWhileThereIsOne) {
+  auto* admin = p.world.findObjectOfType<AdministradorBots>(true);
+  ASSERT_NE(admin, nullptr);
+  std::vector<Vec3> puntos;
+  for (GameObject* r : p.world.findGameObjectsWithTag("Respawn")) puntos.push_back(r->transform().position());
+  ASSERT_GE(puntos.size(), 3u);
+  admin->spawnPoints.clear();
+  for (GameObject* r : p.world.findGameObjectsWithTag("Respawn")) admin->spawnPoints.emplace_back(r);
+  // The player on the first point, bots on every other point but the last.
+  ponerJugador(puntos[0]);
+  for (std::size_t i = 1; i + 1 < puntos.size(); ++i) controladorAgentes::Local(p.world)->GenerarBot(puntos[i]);
+  ASSERT_TRUE(p.world.service<Console>().execute("agents_hold 1"));
+  p.run(2);
+  for (int vez = 0; vez < 20; ++vez) EXPECT_LT(math::distance(admin->GetRandomSpawnPoint(), puntos.back()), 0.01f);
+  // Every point taken: still a spawn point.
+  controladorAgentes::Local(p.world)->GenerarBot(puntos.back());
+  p.run(2);
+  const Vec3 q = admin->GetRandomSpawnPoint();
+  EXPECT_TRUE(std::any_of(puntos.begin(), puntos.end(), [&](const Vec3& r) { return math::distance(q, r) < 0.01f; }));
 }
 
 TEST_F(Zombi, TheSpecialButtonSummonsAnAgentOfThePlayersOwnBelowItAndNoMoreThanTheLimit) {
