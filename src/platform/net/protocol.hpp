@@ -14,7 +14,7 @@ namespace rf::net {
 // First bytes of every handshake; a peer that doesn't send them isn't one of ours.
 inline constexpr std::uint32_t kProtocolMagic = 0x544e4652;  // "RFNT"
 // Raise whenever the meaning of any message changes; peers of other versions are refused.
-inline constexpr std::uint32_t kProtocolVersion = 1;
+inline constexpr std::uint32_t kProtocolVersion = 2;  // 2: poses batched per send tick
 
 inline constexpr std::size_t kMaxPacketBytes = 64 * 1024;
 inline constexpr std::size_t kMaxMessageBytes = 32 * 1024;
