@@ -99,13 +99,13 @@ Routine ControladorVehiculos::AparecerTrasEspera(Ref<GameObject> copia) {
   GameObject* v = copia.get();
   if (!v || !isServer()) co_return;
   if (world().service<NetworkSystem>().spawn(*v))
-    world().log().info("vehicle: " + v->name() + " " + std::to_string(world().service<NetworkSystem>().netIdOf(v)) +
+    world().log().info("vehicles: " + v->name() + " " + std::to_string(world().service<NetworkSystem>().netIdOf(v)) +
                        " created");
 }
 
 void ControladorVehiculos::ReponerVehiculo(const std::string& tipo, const Vec3& pos, const Quat& rot) {
   const Template& plantilla = tipo == "helicopter" ? Helicoptero : Carro;
-  world().log().info("vehicle: a " + tipo + " lost with its driver's connection is replaced");
+  world().log().info("vehicles: a " + tipo + " lost with its driver's connection is replaced");
   command(&ControladorVehiculos::CmdAparecerVehiculo, plantilla, pos, rot);
 }
 
@@ -190,7 +190,7 @@ void ControladorVehiculos::SubirseVehiculo() {
     c->setActive(true);
     c->transform().setParent(nullptr);
   }
-  world().log().info("vehicle: player " + std::to_string(netId()) + " boards " + v->name() + " " +
+  world().log().info("vehicles: player " + std::to_string(netId()) + " boards " + v->name() + " " +
                      std::to_string(world().service<NetworkSystem>().netIdOf(v)));
   command(&ControladorVehiculos::CmdAsignarAutoridad, Ref<GameObject>(v), Ref<NetworkIdentity>(identity()));
   vehiculoEquipado = v;
@@ -232,7 +232,7 @@ void ControladorVehiculos::DeshabilitarManejandoVehiculo() {
   if (red) red->ActivarCanvas(std::nullopt);
   OcultarBotonEquipar();
   _manejandoVehiculo = false;
-  if (v) world().log().info("vehicle: player " + std::to_string(netId()) + " leaves " + v->name());
+  if (v) world().log().info("vehicles: player " + std::to_string(netId()) + " leaves " + v->name());
 }
 
 // Two players boarded at once and the server gave it to the other: this one never drove.
@@ -255,7 +255,7 @@ void ControladorVehiculos::RevisarCarrera() {
     red->ActivarCanvas(std::nullopt);
   _manejandoVehiculo = false;
   vehiculoEquipado = nullptr;
-  world().log().info(std::string("vehicle: player ") + std::to_string(netId()) +
+  world().log().info(std::string("vehicles: player ") + std::to_string(netId()) +
                      (v ? " lost the vehicle to another driver" : " lost its vehicle"));
 }
 
@@ -274,7 +274,7 @@ void ControladorVehiculos::CmdAsignarAutoridad(Ref<GameObject> _vehiculo, Ref<Ne
   }
   // Both pressed at once: the first keeps it; the other's peer sees that and gets off.
   if (vh->Equipado && vh->IdAutoridadJugador != propia->netId()) {
-    world().log().info("vehicle: " + std::to_string(vh->netId()) + " already driven by " +
+    world().log().info("vehicles: " + std::to_string(vh->netId()) + " already driven by " +
                        std::to_string(vh->IdAutoridadJugador) + "; player " + std::to_string(propia->netId()) +
                        " stays on foot");
     return;
@@ -283,7 +283,7 @@ void ControladorVehiculos::CmdAsignarAutoridad(Ref<GameObject> _vehiculo, Ref<Ne
   if (!idVehiculo) return;
   // Straight from the last driver to the new one: the last hears it has lost it.
   idVehiculo->assignClientAuthority(propia->ownerConnection());
-  world().log().info("vehicle: " + std::to_string(vh->netId()) + " driven by player " + std::to_string(propia->netId()) +
+  world().log().info("vehicles: " + std::to_string(vh->netId()) + " driven by player " + std::to_string(propia->netId()) +
                      " (connection " + std::to_string(propia->ownerConnection()) + ")");
   vh->setSyncVar(&vehiculo::IdAutoridadJugador, propia->netId());
   vh->setSyncVar(&vehiculo::Equipado, true);
@@ -303,7 +303,7 @@ void ControladorVehiculos::CmdSoltarVehiculo(Ref<GameObject> _vehiculo) {
   }
   vh->setSyncVar(&vehiculo::Equipado, false);
   setSyncVar(&ControladorVehiculos::VehiculoEquipadoPorAlguien, false);
-  world().log().info("vehicle: " + std::to_string(vh->netId()) + " left by player " + std::to_string(netId()));
+  world().log().info("vehicles: " + std::to_string(vh->netId()) + " left by player " + std::to_string(netId()));
 }
 
 // --- every peer: the driver's body ---

@@ -39,7 +39,7 @@ void vehiculo::Start() {
 }
 
 void vehiculo::OnStartClient() {
-  world().log().info("vehicle: " + std::to_string(netId()) + " " + tipo() + " ready");
+  world().log().info("vehicles: " + std::to_string(netId()) + " " + tipo() + " ready");
 }
 
 void vehiculo::OnAutority(std::uint32_t _IdAutoridadJugador) {
@@ -72,7 +72,7 @@ Routine vehiculo::ReiniciarPosicion() {
   co_await WaitForSecondsRealtime{segundosReinicio};
   reinicio_ = {};
   VolverPosicionInicial();
-  world().log().info("vehicle: " + std::to_string(netId()) + " back at its starting place");
+  world().log().info("vehicles: " + std::to_string(netId()) + " back at its starting place");
 }
 
 void vehiculo::VolverPosicionInicial() {
@@ -89,7 +89,7 @@ void vehiculo::RevisarCaida() {
     if (GameObject* conductor = jugadorAutoridad.get())
       if (auto* vida = conductor->getComponent<VidaJugador>()) vida->RecivirDañoLocal(vida->netId(), 999);
   VolverPosicionInicial();
-  world().log().info("vehicle: " + std::to_string(netId()) + " fell off the map");
+  world().log().info("vehicles: " + std::to_string(netId()) + " fell off the map");
 }
 
 // The driver's body is parked far away; the vehicle stands in for it at the safe zone.

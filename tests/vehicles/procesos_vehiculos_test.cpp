@@ -38,13 +38,13 @@ TEST_F(ProcesosVehiculos, TheHostSeesTheCarWhereTheClientLeftIt) {
   const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
   const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick " + sala +
                                                  "/lista/mapas/hangar\nclick " + sala +
-                                                 "/Button - iniciarPartida\nwaitfor vehicle: 3 left by player 2 90\n"
+                                                 "/Button - iniciarPartida\nwaitfor vehicles: 3 left by player 2 90\n"
                                                  "wait 2\nvehicles\necho host listed\n"
                                                  "waitfor client disconnected 60\nquit\n");
   // Down the hangar's south side, from x = -22 towards +x.
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor popup: conectado 60\nhurt 1 0\n"
-                                                       "waitfor vehicle: 5 helicopter ready 60\nwait 1\nboard 3\nwait 1.5\n"
+                                                       "waitfor vehicles: 5 helicopter ready 60\nwait 1\nboard 3\nwait 1.5\n"
                                                        "press Adelante\nwait 4.6\nrelease Adelante\npress Atras\nwait 1.5\n"
                                                        "release Atras\nwait 2\nvehicles\nleave\nwait 1\nvehicles\n"
                                                        "echo client left the car\n"
