@@ -4,7 +4,6 @@
 #include "platform/net/enet_transport.hpp"
 
 #include "platform/net/net_address.hpp"
-#include "platform/net/packet_pool.hpp"
 #include "platform/net/timeouts.hpp"
 
 #include <enet/enet.h>
@@ -451,11 +450,10 @@ struct EnetTransport::Impl {
 };
 
 EnetTransport::EnetTransport() : impl_(std::make_unique<Impl>()) {
-  // Every packet ENet makes or receives takes memory: from the pool, not a heap call each.
-  ENetCallbacks callbacks{};
-  callbacks.malloc = [](std::size_t n) { return PacketPool::process().allocate(n); };
-  callbacks.free = [](void* p) { PacketPool::process().release(p); };
-  enet_initialize_with_callbacks(ENET_VERSION, &callbacks);
+  // ENet's memory comes straight from the heap for now: with it drawn from PacketPool, a lossy,
+  // jittery link crashed inside ENet now and then (a stale list pointer), which the pool hid from
+  // the address sanitizer. Back on PacketPool once that is understood.
+  enet_initialize();
 }
 
 EnetTransport::~EnetTransport() { close(0); }
