@@ -1,5 +1,5 @@
-// On zombie templates: each peer picks one head, one body and one pair of legs at random and
-// hides the other variants (peers may see different looks of the same zombie).
+// Gives a zombie a random look when it wakes: of the head, body and leg objects listed, one of
+// each stays active and the rest are switched off. The draw is local, not networked.
 #pragma once
 
 #include "platform/core/component.hpp"
