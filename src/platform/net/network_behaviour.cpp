@@ -81,9 +81,10 @@ void NetworkBehaviour::dispatchClientCall(int index, const Encoder& encode, Func
     world().log().info("client call on " + gameObject().name() + " dropped: only a server sends them");
     return;
   }
-  // The host's own client gets it at once, inside the call; remote clients in send order.
-  if (sys->mode() == NetworkSystem::Mode::Host) runHere();
+  // Queued before the host's own client runs it, so a call made inside that run reaches the
+  // remote clients after this one, as it ran here.
   sys->sendClientCall(*this, index, encode);
+  if (sys->mode() == NetworkSystem::Mode::Host) runHere();
 }
 
 void NetworkBehaviour::syncVarWritten(int index) {

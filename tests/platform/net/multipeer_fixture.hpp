@@ -68,6 +68,8 @@ public:
   void RpcDecir(std::int32_t v, std::string texto) {
     if (texto == "falla") throw std::runtime_error("RpcDecir falla");
     note("RpcDecir " + std::to_string(v) + " " + texto + tag());
+    // A call made while the host runs another one.
+    if (texto == "anida" && isServer()) clientCall(&Jugador::RpcDecir, v + 1, std::string("anidada"));
   }
   void OnPuntos(int v) { note("OnPuntos " + std::to_string(v) + tag()); }
   void OnEquipado(bool v) { note(std::string("OnEquipado ") + (v ? "1" : "0") + tag()); }

@@ -118,6 +118,17 @@ TEST_F(MultiPeerTest, CommandsGoOnlyThroughOwnedObjectsAndClientCallsReachEveryC
   byNetId(*host_, bId)->clientCall(&Jugador::RpcDecir, 10, std::string("eco"));
   const std::string eco = "RpcDecir 10 eco on " + std::to_string(bId);
   ASSERT_TRUE(pump([&] { return journal(*a_).has(eco) && journal(*b_).has(eco); }));
+  // A call the host makes while running another reaches every peer after the one it ran in.
+  byNetId(*host_, bId)->clientCall(&Jugador::RpcDecir, 20, std::string("anida"));
+  const std::string outer = "RpcDecir 20 anida on " + std::to_string(bId);
+  const std::string inner = "RpcDecir 21 anidada on " + std::to_string(bId);
+  ASSERT_TRUE(pump([&] { return journal(*a_).has(inner) && journal(*b_).has(inner); }));
+  for (World* w : {host_, a_, b_}) {
+    const auto& l = journal(*w).lines;
+    const auto o = std::find(l.begin(), l.end(), outer), i = std::find(l.begin(), l.end(), inner);
+    ASSERT_TRUE(o != l.end() && i != l.end()) << w->peer();
+    EXPECT_LT(o - l.begin(), i - l.begin()) << w->peer();
+  }
   settle();
   for (World* w : {host_, a_, b_}) {
     EXPECT_EQ(journal(*w).count(rpc), 1) << w->peer();
