@@ -27,11 +27,7 @@ constexpr float kDt = 1.0f / 60;
 constexpr int kCarros = 8, kHelicopteros = 2;
 constexpr int kMundos = 1 + kCarros + kHelicopteros;
 
-struct Partida {
-  std::vector<std::unique_ptr<rf::World>> mundos;
-
-  rf::World& host() { return *mundos[0]; }
-  static rf::AdministradorRed& red(rf::World& w) { return *w.findObjectOfType<rf::AdministradorRed>(true); }
+struct Partida : rf::bench::PartidaBench {
   static rf::ControladorVehiculos* cv(rf::World& w) {
     rf::GameObject* j = red(w).jugador.get();
     return j ? j->getComponent<rf::ControladorVehiculos>() : nullptr;
@@ -42,30 +38,10 @@ struct Partida {
       if (v->netId() != 0 && v->tipo() == tipo) out.push_back(v);
     return out;
   }
-  void paso() {
-    for (auto& w : mundos) w->step(kDt);
-  }
-  template <class F>
-  bool hasta(F&& cond, int frames) {
-    for (int i = 0; i < frames && !cond(); ++i) paso();
-    return cond();
-  }
-
   explicit Partida(const std::string& ip) {
-    for (int i = 0; i < kMundos; ++i) mundos.push_back(rf::bench::mundoEnElMenu(i + 1, ip));
-    // Ten clients: more than a match takes by default, so the host makes room; they join one by
-    // one, as an address may only have a couple of joins pending.
-    red(host()).maxConnections = kMundos;
-    red(host()).StartHostGame();
-    hasta([&] { return static_cast<bool>(red(host()).jugador); }, 600);
-    for (std::size_t i = 1; i < static_cast<std::size_t>(kMundos); ++i) {
-      red(*mundos[i]).JoinGame(ip);
-      hasta([&] { return host().findGameObjectsWithTag("jugador").size() == i + 1; }, 1200);
-    }
-    std::string why;
-    auto& ui = host().service<rf::UiService>();
-    ui.click(*host().findByPath("Canvas - MasterCanvas/View - salaEspera/lista/mapas/hangar"), why);
-    ui.click(*host().findByPath("Canvas - MasterCanvas/View - salaEspera/Button - iniciarPartida"), why);
+    // Ten clients: more than a match takes by default, so the host makes room.
+    reunir(kMundos, ip);
+    empezar("hangar");
     hasta([&] { return vehiculos(host(), "car").size() == 2 && cv(host()); }, 6000);
     // The map's two cars and helicopter, and more of each along the open south side.
     rf::ControladorVehiculos& anfitrion = *cv(host());

@@ -34,37 +34,15 @@ constexpr int kJugadores = 8;
 using rf::bench::NullSink;
 using rf::bench::registro;
 
-struct Partida {
-  std::vector<std::unique_ptr<rf::World>> mundos;
-
-  rf::World& host() { return *mundos[0]; }
-  static rf::AdministradorRed& red(rf::World& w) { return *w.findObjectOfType<rf::AdministradorRed>(true); }
+struct Partida : rf::bench::PartidaBench {
   static rf::ControladorArmas* armas(rf::World& w) {
     rf::GameObject* j = red(w).jugador.get();
     return j ? j->getComponent<rf::ControladorArmas>() : nullptr;
   }
-  void paso() {
-    for (auto& w : mundos) w->step(kDt);
-  }
-  template <class F>
-  bool hasta(F&& cond, int frames) {
-    for (int i = 0; i < frames && !cond(); ++i) paso();
-    return cond();
-  }
 
   explicit Partida(const std::string& ip) {
-    for (int i = 0; i < kJugadores; ++i) mundos.push_back(rf::bench::mundoEnElMenu(i + 1, ip));
-    red(host()).StartHostGame();
-    hasta([&] { return static_cast<bool>(red(host()).jugador); }, 600);
-    // One at a time: the host lets only two connections from one address shake hands at once.
-    for (int i = 1; i < kJugadores; ++i) {
-      red(*mundos[i]).JoinGame(ip);
-      hasta([&] { return host().findGameObjectsWithTag("jugador").size() == static_cast<std::size_t>(i + 1); }, 1200);
-    }
-    std::string why;
-    auto& ui = host().service<rf::UiService>();
-    ui.click(*host().findByPath("Canvas - MasterCanvas/View - salaEspera/lista/mapas/hangar"), why);
-    ui.click(*host().findByPath("Canvas - MasterCanvas/View - salaEspera/Button - iniciarPartida"), why);
+    reunir(kJugadores, ip);
+    empezar("hangar");
     hasta(
         [&] {
           for (auto& w : mundos) {

@@ -30,41 +30,19 @@ constexpr float kDt = 1.0f / 60;
 constexpr int kJugadores = 16;
 constexpr int kFramesEntreDisparos = 4;  // the uzi's 0.06 s, at 60 frames a second
 
-rf::AdministradorRed& red(rf::World& w) { return *w.findObjectOfType<rf::AdministradorRed>(true); }
+using rf::bench::PartidaBench;
 rf::ControladorArmas* armas(rf::World& w) {
-  rf::GameObject* j = red(w).jugador.get();
+  rf::GameObject* j = PartidaBench::red(w).jugador.get();
   return j ? j->getComponent<rf::ControladorArmas>() : nullptr;
 }
 
-struct Tiroteo {
-  std::vector<std::unique_ptr<rf::World>> mundos;
+struct Tiroteo : PartidaBench {
   std::vector<rf::Vec3> sitios;
   int frame = 0;
 
-  void paso() {
-    for (auto& w : mundos) w->step(kDt);
-  }
-  template <class F>
-  void hasta(F&& cond, int frames) {
-    for (int i = 0; i < frames && !cond(); ++i) paso();
-  }
-
   explicit Tiroteo(const std::string& ip) {
-    for (int i = 0; i < kJugadores; ++i) mundos.push_back(rf::bench::mundoEnElMenu(i + 1, ip));
-    rf::World& host = *mundos[0];
-    // The game's host takes 8 clients; the firefight needs room for 15.
-    if (auto* nm = host.findObjectOfType<rf::NetworkManager>(true)) nm->maxConnections = kJugadores;
-    red(host).StartHostGame();
-    hasta([&] { return static_cast<bool>(red(host).jugador); }, 600);
-    // One at a time: fifteen handshakes at once on a loaded machine lose some.
-    for (int i = 1; i < kJugadores; ++i) {
-      red(*mundos[i]).JoinGame(ip);
-      hasta([&] { return host.findGameObjectsWithTag("jugador").size() == static_cast<std::size_t>(i + 1); }, 1200);
-    }
-    std::string why;
-    auto& ui = host.service<rf::UiService>();
-    ui.click(*host.findByPath("Canvas - MasterCanvas/View - salaEspera/lista/mapas/hangar"), why);
-    ui.click(*host.findByPath("Canvas - MasterCanvas/View - salaEspera/Button - iniciarPartida"), why);
+    reunir(kJugadores, ip);
+    empezar("hangar");
     hasta([&] {
       for (auto& w : mundos)
         if (rf::ControladorArmas* c = armas(*w); !c || !c->armaPrincipal()) return false;
