@@ -45,12 +45,11 @@ protected:
 
 TEST_F(ProcesosAgentes, EightBotsFightForAMinuteAndBothPeersAgreeOnEveryBotsHealth) {
   const std::string ip = "127.0.0.233";
-  const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
   // The client's zero hurt says it is in the waiting room; the host's zero hurt to every bot, after
   // the hold has let every shot, grenade and respawn settle, says the listing may be taken.
-  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nbots 8\nclick " +
-                                                 sala + "/lista/mapas/hangar\nclick " + sala +
-                                                 "/Button - iniciarPartida\nwaitfor bots: 8 in the map 60\nagents\n"
+  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nbots 8\n" +
+                                                 empezarEn("hangar") +
+                                                 "waitfor bots: 8 in the map 60\nagents\n"
                                                  "wait 60\nagents_hold 1\nwait 8\nagents\nagent_hurt all 0\n"
                                                  "waitfor client disconnected: connection 1 60\nquit\n");
   const std::string cliente = guion("cliente.txt", "join " + ip +

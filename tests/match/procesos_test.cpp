@@ -12,15 +12,12 @@
 
 namespace {
 
-const char* kSala = "Canvas - MasterCanvas/View - salaEspera";
-
 class Procesos : public rf::prueba::Programa {};
 
 TEST_F(Procesos, ThreePeersOfOneProgramEndInTheHangar) {
   const std::string script = guion("partida.txt", std::string("@1 host\nwait 2\n@2 join 127.0.0.37\n@3 join 127.0.0.37\n"
-                                                              "wait 3\n@1 click ") +
-                                                      kSala + "/lista/mapas/hangar\n@1 click " + kSala +
-                                                      "/Button - iniciarPartida\nwait 8\n@1 scene\n@2 scene\n"
+                                                              "wait 3\n") +
+                                                      empezarEn("hangar", "@1 ") + "wait 8\n@1 scene\n@2 scene\n"
                                                       "@3 scene\nquit\n");
   FILE* p = lanzar("--peers 3 --ip 127.0.0.37 --exec '" + script + "'", "prefs");
   ASSERT_NE(p, nullptr);
@@ -34,9 +31,9 @@ TEST_F(Procesos, AHostAndTwoClientProcessesPlayOneMatch) {
   const std::string ip = "127.0.0.206";
   // The countdown runs on the host's fast clock, so it starts only once both
   // clients' player objects exist, that is once they are in the waiting room.
-  const std::string host = guion("host.txt", std::string("host\nwatch 0.25\nwaitfor players=3 60\nwatch 0\nclick ") +
-                                                 kSala + "/lista/mapas/fabrica\nclick " + kSala +
-                                                 "/Button - iniciarPartida\nwaitfor scene loaded: fabrica 60\n"
+  const std::string host = guion("host.txt", "host\nwatch 0.25\nwaitfor players=3 60\nwatch 0\n" +
+                                                 empezarEn("fabrica") +
+                                                 "waitfor scene loaded: fabrica 60\n"
                                                  "scene\nstatus\nwaitfor client disconnected 60\n"
                                                  "waitfor client disconnected 60\nquit\n");
   const std::string cliente = guion("cliente.txt", "join " + ip +

@@ -34,6 +34,12 @@ protected:
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
+  // The script lines with which a host in the waiting room picks `mapa` and starts the match;
+  // `peer` is a line prefix such as "@1 " for a script that drives several peers.
+  static std::string empezarEn(const std::string& mapa, const std::string& peer = "") {
+    const std::string sala = "Canvas - MasterCanvas/View - salaEspera/";
+    return peer + "click " + sala + "lista/mapas/" + mapa + "\n" + peer + "click " + sala + "Button - iniciarPartida\n";
+  }
   std::string guion(const std::string& nombre, const std::string& texto) {
     const std::filesystem::path p = dir_ / nombre;
     std::ofstream(p) << texto;

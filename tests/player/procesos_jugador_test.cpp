@@ -11,10 +11,9 @@ class ProcesosJugador : public rf::prueba::Programa {};
 
 TEST_F(ProcesosJugador, AHurtThroughTheHostKillsAndThePlayerComesBack) {
   const std::string ip = "127.0.0.85";
-  const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
-  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick " + sala +
-                                                 "/lista/mapas/hangar\nclick " + sala +
-                                                 "/Button - iniciarPartida\nwaitfor death: player 2 60\n"
+  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\n" +
+                                                 empezarEn("hangar") +
+                                                 "waitfor death: player 2 60\n"
                                                  "waitfor hurt: 0 from player 2 to player 2 60\nstatus\nquit\n");
   // The client is in the waiting room with its player, then alive in the map, then back from
   // its death; it stays until the host leaves.
@@ -35,10 +34,9 @@ TEST_F(ProcesosJugador, AHurtThroughTheHostKillsAndThePlayerComesBack) {
 // client's walk from the waiting point to a spawn point and its drag.
 TEST_F(ProcesosJugador, AClientsTurnReachesTheHost) {
   const std::string ip = "127.0.0.133";
-  const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
-  const std::string host = guion("host.txt", "host\nwaitfor client ready: connection 1 in salaEspera 60\nclick " + sala +
-                                                 "/lista/mapas/hangar\nclick " + sala +
-                                                 "/Button - iniciarPartida\nwaitfor hurt: 0 from player 2 to player 1 60\n"
+  const std::string host = guion("host.txt", "host\nwaitfor client ready: connection 1 in salaEspera 60\n" +
+                                                 empezarEn("hangar") +
+                                                 "waitfor hurt: 0 from player 2 to player 1 60\n"
                                                  "wait 1\nstatus\nquit\n");
   // The client turns once it stands at its spawn point, lets its view be sent, then marks it with
   // a zero-damage hurt: commands keep their order, so the host has the turn when it sees the mark,

@@ -51,8 +51,6 @@ TEST_F(ProcesosAjustes, SettingsFaceAndLayoutAreKeptAcrossARestart) {
   EXPECT_TRUE(imprimio(salida, 1, "text: \"0.05\"")) << salida;
 }
 
-const std::string kSala = "Canvas - MasterCanvas/View - salaEspera";
-
 class ProcesosRostros : public ProcesosAjustes {
 protected:
   void rostroGuardado(const std::string& carpeta, int rostro) {
@@ -67,9 +65,9 @@ TEST_F(ProcesosRostros, AHostAndAClientProcessSeeEachOthersFaces) {
   rostroGuardado("cliente", 4);
   // Each looks once both faces have arrived, in whichever order: two fast processes keep no
   // common clock.
-  const std::string host = guion("host.txt", "host\nwatch 0.25\nwaitfor players=2 60\nwatch 0\nclick " + kSala +
-                                                 "/lista/mapas/hangar\nclick " + kSala +
-                                                 "/Button - iniciarPartida\nwaitfor shows rostro 60\n"
+  const std::string host = guion("host.txt", "host\nwatch 0.25\nwaitfor players=2 60\nwatch 0\n" +
+                                                 empezarEn("hangar") +
+                                                 "waitfor shows rostro 60\n"
                                                  "waitfor shows rostro 60\nfaces\nwaitfor client disconnected 60\nquit\n");
   const std::string cliente = guion(
       "cliente.txt", "join " + ip + "\nwaitfor shows rostro 60\nwaitfor shows rostro 60\nfaces\nquit\n");

@@ -35,10 +35,9 @@ Linea ultima(const std::string& salida, const std::string& marca) {
 
 TEST_F(ProcesosVehiculos, TheHostSeesTheCarWhereTheClientLeftIt) {
   const std::string ip = "127.0.0.244";
-  const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
-  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick " + sala +
-                                                 "/lista/mapas/hangar\nclick " + sala +
-                                                 "/Button - iniciarPartida\nwaitfor vehicles: 3 left by player 2 90\n"
+  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\n" +
+                                                 empezarEn("hangar") +
+                                                 "waitfor vehicles: 3 left by player 2 90\n"
                                                  "wait 2\nvehicles\necho host listed\n"
                                                  "waitfor client disconnected 60\nquit\n");
   // Down the hangar's south side, from x = -22 towards +x.

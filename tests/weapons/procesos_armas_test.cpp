@@ -9,13 +9,11 @@ namespace {
 
 class ProcesosArmas : public rf::prueba::Programa {
 protected:
-  static constexpr const char* kSala = "Canvas - MasterCanvas/View - salaEspera";
   // The host's script up to its player standing at (0, 1, -20) with a rifle it took from the
   // ground: that pick-up, seen by the client in the map, says where it stands.
   static std::string hostEnElMapa() {
-    return std::string("host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick ") + kSala +
-           "/lista/mapas/hangar\nclick " + kSala +
-           "/Button - iniciarPartida\nwaitfor rutina transportar 60\nteleport 0 1 -20\nwait 1\ngive ak47\n";
+    return "host\nwaitfor hurt: 0 from player 2 to player 1 60\n" + empezarEn("hangar") +
+           "waitfor rutina transportar 60\nteleport 0 1 -20\nwait 1\ngive ak47\n";
   }
   // The client's script up to its view turned to the host's player from 10 units away. Its own
   // rifle comes at most a few seconds after it reached the map.

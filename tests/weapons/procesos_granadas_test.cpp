@@ -10,10 +10,9 @@ class ProcesosGranadas : public rf::prueba::Programa {};
 
 TEST_F(ProcesosGranadas, AClientsThrowExplodesOnceInBothPrograms) {
   const std::string ip = "127.0.0.174";
-  const std::string sala = "Canvas - MasterCanvas/View - salaEspera";
-  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nclick " + sala +
-                                                 "/lista/mapas/hangar\nclick " + sala +
-                                                 "/Button - iniciarPartida\nwaitfor player 2 holds m4 60\nteleport 0 1 -20\n"
+  const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\n" +
+                                                 empezarEn("hangar") +
+                                                 "waitfor player 2 holds m4 60\nteleport 0 1 -20\n"
                                                  "waitfor explosion: by 2 60\nwait 1\ngrenades\nquit\n");
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor popup: conectado 60\nhurt 1 0\n"
