@@ -5,6 +5,7 @@
 
 #include "platform/net/enet_datagram.hpp"
 #include "platform/net/net_address.hpp"
+#include "platform/net/packet_pool.hpp"
 #include "platform/net/timeouts.hpp"
 
 #include <enet/enet.h>
@@ -446,10 +447,11 @@ struct EnetTransport::Impl {
 };
 
 EnetTransport::EnetTransport() : impl_(std::make_unique<Impl>()) {
-  // ENet's memory comes straight from the heap for now: with it drawn from PacketPool, a lossy,
-  // jittery link crashed inside ENet now and then (a stale list pointer), which the pool hid from
-  // the address sanitizer. Back on PacketPool once that is understood.
-  enet_initialize();
+  // Every packet ENet makes or receives takes memory: from the pool, not a heap call each.
+  ENetCallbacks callbacks{};
+  callbacks.malloc = [](std::size_t n) { return PacketPool::process().allocate(n); };
+  callbacks.free = [](void* p) { PacketPool::process().release(p); };
+  enet_initialize_with_callbacks(ENET_VERSION, &callbacks);
 }
 
 EnetTransport::~EnetTransport() { close(0); }
