@@ -1,9 +1,11 @@
 // ENet transport; see enet_transport.hpp. The fault simulator sits in ENet's receive intercept:
 // each datagram is held in a delay queue, and when one falls due a one-byte "wake" datagram from
-// a helper socket makes ENet call the intercept again, which swaps the due datagram in.
+// a helper socket makes ENet call the intercept again, which hands ENet the due datagram instead.
 #include "platform/net/enet_transport.hpp"
 
+#include "platform/net/enet_datagram.hpp"
 #include "platform/net/net_address.hpp"
+#include "platform/net/packet_pool.hpp"
 #include "platform/net/timeouts.hpp"
 
 #include <enet/enet.h>
@@ -115,7 +117,6 @@ struct EnetTransport::Impl {
 
   FaultSimulator sim;
   DelayQueue<Datagram> delayed;
-  Datagram current;  // the datagram swapped into ENet, alive while ENet reads it
   int wakeSocket = -1;
   sockaddr_in wakeFrom{};  // the helper socket's own address, to recognise wakes
   sockaddr_in wakeTo{};    // the host's address, where wakes go
@@ -240,11 +241,7 @@ struct EnetTransport::Impl {
     }
     if (self.wakesInFlight > 0) --self.wakesInFlight;
     auto due = self.delayed.popDue(steadyMs());
-    if (!due) return 1;
-    self.current = std::move(*due);
-    h->receivedAddress = self.current.from;
-    h->receivedData = self.current.bytes.data();
-    h->receivedDataLength = self.current.bytes.size();
+    if (!due || !handToEnet(*h, due->from, due->bytes)) return 1;
     return self.holdAcksOf(h);
   }
 
@@ -450,10 +447,11 @@ struct EnetTransport::Impl {
 };
 
 EnetTransport::EnetTransport() : impl_(std::make_unique<Impl>()) {
-  // ENet's memory comes straight from the heap for now: with it drawn from PacketPool, a lossy,
-  // jittery link crashed inside ENet now and then (a stale list pointer), which the pool hid from
-  // the address sanitizer. Back on PacketPool once that is understood.
-  enet_initialize();
+  // Every packet ENet makes or receives takes memory: from the pool, not a heap call each.
+  ENetCallbacks callbacks{};
+  callbacks.malloc = [](std::size_t n) { return PacketPool::process().allocate(n); };
+  callbacks.free = [](void* p) { PacketPool::process().release(p); };
+  enet_initialize_with_callbacks(ENET_VERSION, &callbacks);
 }
 
 EnetTransport::~EnetTransport() { close(0); }

@@ -5,6 +5,8 @@
 // - allocate/release are the library's malloc and free: any size, 16-byte aligned; blocks over
 //   the largest class go straight to the heap and back.
 // - Safe from any thread (one lock); the lists only grow to the most ever in use at once.
+// - A second release, or the release of a block it never gave, stops the program with a message.
+//   Builds with REFRIEGA_POOL_CHECKS (sanitizer trees) also catch writes to released blocks.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,8 @@ public:
     std::size_t pooledBytes = 0;    // held in the free lists now
   };
   Stats stats() const;
+  // Whether this build checks released blocks for later writes.
+  static bool checked();
 };
 
 }  // namespace rf::net
