@@ -57,10 +57,10 @@ bool HelicopterFlight::probeGround(const Rigidbody& rb) {
 void HelicopterFlight::FixedUpdate() {
   Rigidbody* rb = getComponent<Rigidbody>();
   if (!rb) return;
-  // Parked with the rotor still and asleep where it last looked, it rests on the same ground:
-  // a map's idle helicopters need no ray every step.
+  // Parked with the rotor still, asleep (or moved only by others, kinematic) where it last
+  // looked, it rests on the same ground: a map's idle helicopters need no ray every step.
   const Vec3 here = transform().position();
-  if (!probed_ || here != probedAt_ || engineForce > 0 || !rb->isSleeping()) {
+  if (!probed_ || here != probedAt_ || engineForce > 0 || !(rb->isKinematic || rb->isSleeping())) {
     landed_ = probeGround(*rb);
     probed_ = true;
     probedAt_ = here;

@@ -106,6 +106,15 @@ TEST_F(HelicopterTest, ParkedAndAsleepItStillNoticesBeingMoved) {
   parked.flight->engineForce = parked.flight->hoverForce * 1.3f;
   seconds(2);
   EXPECT_FALSE(parked.flight->landed());
+  // Kinematic (another peer flies it): only its transform moves it.
+  Heli copy = helicopter({-10, 0.2f, 0});
+  copy.body->setKinematic(true);
+  seconds(1);
+  EXPECT_TRUE(copy.flight->landed());
+  copy.root->transform().setPosition({-10, 20, 0});
+  world.step(kStep);
+  world.step(kStep);
+  EXPECT_FALSE(copy.flight->landed());
 }
 
 TEST_F(HelicopterTest, DisabledOrKinematicItAppliesNothing) {
