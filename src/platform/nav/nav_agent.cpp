@@ -19,8 +19,8 @@ constexpr float kPlaceExtents[3] = {2, 4, 2};
 // of planning again (agents chasing a player set it every frame).
 constexpr float kReplanDistance = 1.0f;
 constexpr int kCorners = 16;
-// A step looks this many corners ahead first: enough to steer, and a path that long already
-// lies beyond the braking distance, so the rest of it need not be straightened.
+// A step straightens this many corners first, enough to steer by; only when the length through
+// them falls within the braking distance does it straighten the rest.
 constexpr int kSteerCorners = 4;
 constexpr float kArrived = 1e-3f;
 
