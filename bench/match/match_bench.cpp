@@ -211,6 +211,17 @@ void dirigir(Partida& p, float t, float giro) {
   }
 }
 
+// The host's frame in each phase, each its own function so that a profile (perf, callgrind) tells
+// the back-to-back frames from the real-time ones (noipa: identical bodies would be merged).
+[[gnu::noipa]] void hostFrameBackToBack(rf::World& host) {
+  host.step(kDt);
+  asm volatile("");  // no tail call: the frame stays on the stack
+}
+[[gnu::noipa]] void hostFrameRealtime(rf::World& host) {
+  host.step(kDt);
+  asm volatile("");
+}
+
 struct Figures {
   double gamePerCpu = 0;    // host world: game seconds per CPU second
   double heapPerFrame = 0;  // host world's heap calls per frame
@@ -271,7 +282,7 @@ Figures medir(const Opciones& o) {
     if (std::getenv("RF_HEAP_TRACE")) rf::bench::traceHeap(true);
     const std::uint64_t h0 = rf::bench::heapCalls();
     const double c0 = threadSeconds();
-    p.host().step(kDt);
+    hostFrameBackToBack(p.host());
     cpu += threadSeconds() - c0;
     heap += rf::bench::heapCalls() - h0;
     rf::bench::traceHeap(false);
@@ -308,7 +319,7 @@ Figures medir(const Opciones& o) {
       dirigir(p, t += kDt, o.giro);
       for (std::size_t k = 1; k < p.mundos.size(); ++k) p.mundos[k]->step(kDt);
       const double c0 = threadSeconds();
-      p.host().step(kDt);
+      hostFrameRealtime(p.host());
       hostCpu += threadSeconds() - c0;
       next += std::chrono::microseconds(16667);
       std::this_thread::sleep_until(next);

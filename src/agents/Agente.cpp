@@ -5,6 +5,7 @@
 #include "platform/net/network_identity.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/render_system.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
 #include "player/ControladorJugador.hpp"
@@ -78,7 +79,8 @@ void Agente::Start() {
 void Agente::Update() { OrientarBarraSalud(); }
 
 void Agente::OrientarBarraSalud() {
-  if (!isVisible) return;
+  // Where nothing draws (a headless host) nobody sees the bar turn.
+  if (!isVisible || !world().service<RenderSystem>().drawn()) return;
   Slider* s = barraSalud.get();
   GameObject* local = jugadorLocal();
   if (!s || !local) return;

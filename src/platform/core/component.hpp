@@ -10,6 +10,8 @@
 #include "platform/core/object.hpp"
 #include "platform/core/routine.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -116,10 +118,39 @@ private:
   int routineCount_ = 0;         // running routines, so deactivation can skip the scan
 };
 
+namespace detail {
 template <class T>
-T* GameObject::liveAs(Component* c) {
-  if (!c || c->dead_) return nullptr;
-  return dynamic_cast<T*>(c);
+concept PlainComponent = requires(Component* c) { static_cast<T*>(c); };
+
+// Whether the components of each class are a T, learnt from the first dynamic_cast of one: a
+// class's components are all of the class it names, so one answer holds for all of them.
+template <class T>
+struct IsA {
+  enum : std::uint8_t { kUnknown = 0, kYes = 1, kNo = 2 };
+  static constexpr std::uint32_t kClasses = 2048;  // classes beyond it are cast each time
+  static inline std::atomic<std::uint8_t> known[kClasses] = {};
+  static std::uint8_t get(std::uint32_t id) {
+    return id < kClasses ? known[id].load(std::memory_order_relaxed) : std::uint8_t{kUnknown};
+  }
+  static void learn(std::uint32_t id, bool yes) {
+    if (id != 0 && id < kClasses) known[id].store(yes ? kYes : kNo, std::memory_order_relaxed);
+  }
+};
+}  // namespace detail
+
+template <class T>
+T* GameObject::liveAs(std::uint32_t typeId, Component* c) {
+  if constexpr (detail::PlainComponent<T>) {
+    using Known = detail::IsA<T>;
+    const std::uint8_t k = Known::get(typeId);
+    if (k == Known::kNo || c->dead_) return nullptr;
+    if (k == Known::kYes) return static_cast<T*>(c);
+    T* t = dynamic_cast<T*>(c);
+    Known::learn(typeId, t != nullptr);
+    return t;
+  } else {
+    return c->dead_ ? nullptr : dynamic_cast<T*>(c);
+  }
 }
 
 template <class T>

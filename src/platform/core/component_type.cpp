@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 namespace rf {
@@ -15,6 +16,11 @@ std::string demangle(const char* mangled) {
   // Our own classes are known by their bare name.
   if (name.rfind("rf::", 0) == 0) name = name.substr(4);
   return name;
+}
+
+std::uint32_t nextComponentTypeId() {
+  static std::atomic<std::uint32_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::vector<const ComponentType*> ComponentRegistry::all() const {

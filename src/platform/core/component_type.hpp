@@ -7,6 +7,7 @@
 
 #include "platform/core/field_codec.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ struct FieldInfo {
 };
 
 std::string demangle(const char* mangled);
+std::uint32_t nextComponentTypeId();
 
 class ComponentType {
 public:
@@ -37,6 +39,8 @@ public:
 
   std::string name;
   std::type_index typeIndex = typeid(void);
+  // A small number of its own, from 1 up, so per-class tables can be arrays.
+  std::uint32_t id = 0;
   int executionOrder = 0;  // lower runs earlier within a frame step; ties in creation order
   bool hasUpdate = false, hasLateUpdate = false, hasFixedUpdate = false;
   std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
@@ -123,6 +127,7 @@ const ComponentType& ComponentType::of() {
     else
       t.name = demangle(typeid(T).name());
     t.typeIndex = typeid(T);
+    t.id = nextComponentTypeId();
     t.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     t.hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
     t.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;

@@ -16,6 +16,7 @@ void GameObject::setActive(bool active) { world_.setActive(*this, active); }
 Component* GameObject::attachComponent(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component* p = c.get();
+  componentTypes_.push_back(c->type_ ? c->type_->id : 0);
   components_.push_back(std::move(c));
   world_.onComponentAttached(*p);
   return p;

@@ -4,6 +4,7 @@
 #include "platform/core/object.hpp"
 #include "platform/core/transform.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,17 +43,19 @@ public:
   T* addComponent();
   Component* addComponent(const class ComponentType& type);
 
+  // A search reads the list of class ids first and touches only the components of a class that
+  // may match: every frame asks many objects for components, and most of them are far in memory.
   template <class T>
   T* getComponent() const {
-    for (auto& c : components_)
-      if (auto* t = liveAs<T>(c.get())) return t;
+    for (std::size_t i = 0; i < componentTypes_.size(); ++i)
+      if (auto* t = liveAs<T>(componentTypes_[i], components_[i].get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto* t = liveAs<T>(c.get())) out.push_back(t);
+    for (std::size_t i = 0; i < componentTypes_.size(); ++i)
+      if (auto* t = liveAs<T>(componentTypes_[i], components_[i].get())) out.push_back(t);
     return out;
   }
   // Depth-first, this object first; inactive objects only when asked.
@@ -76,12 +79,13 @@ private:
   friend class Transform;
   friend class SceneLoader;
   template <class T>
-  static T* liveAs(Component* c);
+  static T* liveAs(std::uint32_t typeId, Component* c);
   Component* attachComponent(std::unique_ptr<Component> c);
 
   World& world_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<std::uint32_t> componentTypes_;  // each component's ComponentType::id, in step
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;

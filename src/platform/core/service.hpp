@@ -2,6 +2,7 @@
 // on first request and calls its hooks at fixed points of every frame (see World::step).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace rf {
@@ -38,5 +39,13 @@ public:
 private:
   World& world_;
 };
+
+// A number of its own for each service class, from 0 up: its place in a world's table.
+std::size_t nextServiceSlot();
+template <class S>
+std::size_t serviceSlot() {
+  static const std::size_t slot = nextServiceSlot();
+  return slot;
+}
 
 }  // namespace rf

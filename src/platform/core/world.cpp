@@ -6,6 +6,7 @@
 #include "platform/core/scene_loader.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -55,6 +56,11 @@ World::~World() {
   statics_.clear();
   // Services go last, newest first: components may have talked to them up to here.
   while (!services_.empty()) services_.pop_back();
+}
+
+std::size_t nextServiceSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 const std::string* World::findSetting(const std::string& key) const {
@@ -706,6 +712,7 @@ void World::destroyImmediate(Component* c) {
   auto& comps = go.components_;
   auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
   if (it != comps.end()) {
+    go.componentTypes_.erase(go.componentTypes_.begin() + (it - comps.begin()));
     graveyardComponents_.push_back(std::move(*it));
     comps.erase(it);
   }

@@ -73,20 +73,23 @@ public:
   const ComponentRegistry* registry() const { return config_.registry; }
 
   // Services: created on first request, stepped in creation order.
+  // Each service class has a slot number of its own, so finding one is an index, not a hash of
+  // its type's name: game code asks for services many times a frame.
   template <class S>
   S& service() {
-    auto it = serviceIndex_.find(typeid(S));
-    if (it != serviceIndex_.end()) return static_cast<S&>(*it->second);
+    const std::size_t slot = serviceSlot<S>();
+    if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<S&>(*serviceSlots_[slot]);
     auto s = std::make_unique<S>(*this);
     S& ref = *s;
-    serviceIndex_.emplace(typeid(S), s.get());
+    if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+    serviceSlots_[slot] = s.get();
     services_.push_back(std::move(s));
     return ref;
   }
   template <class S>
   S* findService() const {
-    auto it = serviceIndex_.find(typeid(S));
-    return it == serviceIndex_.end() ? nullptr : static_cast<S*>(it->second);
+    const std::size_t slot = serviceSlot<S>();
+    return slot < serviceSlots_.size() ? static_cast<S*>(serviceSlots_[slot]) : nullptr;
   }
 
   // Objects.
@@ -252,7 +255,7 @@ private:
   WorldStatics statics_;
 
   std::vector<std::unique_ptr<Service>> services_;
-  std::unordered_map<std::type_index, Service*> serviceIndex_;
+  std::vector<Service*> serviceSlots_;  // by serviceSlot<S>(); null where none was made
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // live and dormant, not prototypes
   std::vector<GameObject*> roots_;                    // live roots in order

@@ -19,6 +19,9 @@ constexpr float kPlaceExtents[3] = {2, 4, 2};
 // of planning again (agents chasing a player set it every frame).
 constexpr float kReplanDistance = 1.0f;
 constexpr int kCorners = 16;
+// A step straightens this many corners first, enough to steer by; only when the length through
+// them falls within the braking distance does it straighten the rest.
+constexpr int kSteerCorners = 4;
 constexpr float kArrived = 1e-3f;
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -36,6 +39,26 @@ float moveTowardsAngle(float current, float target, float maxDelta) {
 struct NavAgent::Impl {
   dtPathCorridor corridor;
   dtQueryFilter filter = nav::filterFor(kAllNavAreas);
+  // The corners last straightened, for a few corners and for all: a standing agent asks again
+  // every frame, and straightening reads the mesh along the whole path.
+  struct Corners {
+    std::uint64_t version = 0;  // of the corridor they came from; 0: none yet
+    int n = 0;
+    float verts[kCorners * 3];
+    unsigned char flags[kCorners];
+  };
+  Corners few, all;
+  std::uint64_t version = 1;  // moves on with every change to the corridor
+  void changed() { ++version; }
+  const Corners& corners(int max, dtNavMeshQuery* q) {
+    Corners& c = max < kCorners ? few : all;
+    if (c.version != version) {
+      dtPolyRef polys[kCorners];
+      c.n = corridor.findCorners(c.verts, c.flags, polys, max, q, &filter);
+      c.version = version;
+    }
+    return c;
+  }
 };
 
 NavAgent::NavAgent(const NavMesh& mesh, const Vec3& position, float yawDegrees)
@@ -59,6 +82,7 @@ bool NavAgent::warp(const Vec3& p) {
   float nearest[3];
   if (dtStatusFailed(q->findNearestPoly(&p.x, kPlaceExtents, &impl_->filter, &ref, nearest)) || !ref) return false;
   impl_->corridor.reset(ref, nearest);
+  impl_->changed();
   position_ = Vec3(nearest[0], nearest[1], nearest[2]);
   onMesh_ = true;
   return true;
@@ -75,6 +99,7 @@ void NavAgent::resetPath() {
   hasPath_ = pending_ = false;
   status_ = NavPathStatus::Invalid;
   if (onMesh_) impl_->corridor.reset(impl_->corridor.getFirstPoly(), &position_.x);
+  impl_->changed();
 }
 
 void NavAgent::setVelocity(const Vec3& v) {
@@ -86,6 +111,7 @@ void NavAgent::plan() {
   dtNavMeshQuery* q = mesh_.query().query;
   if (!q) return;
   dtPathCorridor& corridor = impl_->corridor;
+  impl_->changed();
   if (hasPath_ && status_ == NavPathStatus::Complete && glm::length(destination_ - plannedFor_) < kReplanDistance &&
       corridor.moveTargetPosition(&destination_.x, q, &impl_->filter))
     return;
@@ -101,11 +127,12 @@ void NavAgent::plan() {
   corridor.setCorridor(path.end, path.polys.data(), static_cast<int>(path.polys.size()));
 }
 
-float NavAgent::pathDistance(Vec3* steer, bool* last) const {
-  float verts[kCorners * 3];
-  unsigned char flags[kCorners];
-  dtPolyRef polys[kCorners];
-  const int n = impl_->corridor.findCorners(verts, flags, polys, kCorners, mesh_.query().query, &impl_->filter);
+// The length along the path's first `corners` corners (at most kCorners), then straight to its end.
+float NavAgent::pathDistance(Vec3* steer, bool* last, int corners) const {
+  const Impl::Corners& found = impl_->corners(std::min(corners, kCorners), mesh_.query().query);
+  const int n = found.n;
+  const float* verts = found.verts;
+  const unsigned char* flags = found.flags;
   if (n <= 0) {
     if (steer) *steer = position_;
     if (last) *last = true;
@@ -129,16 +156,15 @@ float NavAgent::pathDistance(Vec3* steer, bool* last) const {
 
 float NavAgent::remainingDistance() const {
   if (pending_ || !hasPath_) return std::numeric_limits<float>::infinity();
-  return pathDistance(nullptr, nullptr);
+  return pathDistance(nullptr, nullptr, kCorners);
 }
 
 std::vector<Vec3> NavAgent::corners() const {
   std::vector<Vec3> out{position_};
   if (!hasPath_) return out;
-  float verts[kCorners * 3];
-  unsigned char flags[kCorners];
-  dtPolyRef polys[kCorners];
-  const int n = impl_->corridor.findCorners(verts, flags, polys, kCorners, mesh_.query().query, &impl_->filter);
+  const Impl::Corners& found = impl_->corners(kCorners, mesh_.query().query);
+  const int n = found.n;
+  const float* verts = found.verts;
   for (int i = 0; i < n; ++i) out.emplace_back(verts[3 * i], verts[3 * i + 1], verts[3 * i + 2]);
   return out;
 }
@@ -159,7 +185,12 @@ void NavAgent::update(float dt) {
   bool arrived = true;
   if (hasPath_ && !stopped_) {
     Vec3 steer;
-    remaining = pathDistance(&steer, &lastLeg);
+    // Through a few corners the length is at most the whole path's; while even that much is
+    // beyond the point where the agent must brake or stop, the whole path changes nothing here.
+    const float brakeFrom =
+        stopAt + kArrived + (params.autoBraking && accel > 0 ? speed * speed / (2 * accel) : 0.0f);
+    remaining = pathDistance(&steer, &lastLeg, kSteerCorners);
+    if (remaining < brakeFrom) remaining = pathDistance(&steer, &lastLeg, kCorners);
     const float toStop = remaining - stopAt;
     arrived = toStop <= kArrived;
     const Vec3 towards = flat(steer - position_);
@@ -191,6 +222,7 @@ void NavAgent::update(float dt) {
   if (glm::length(step) > 1e-6f) {
     const Vec3 target = position_ + step;
     impl_->corridor.movePosition(&target.x, q, &impl_->filter);
+    impl_->changed();
     const float* p = impl_->corridor.getPos();
     position_ = Vec3(p[0], p[1], p[2]);
   }

@@ -64,7 +64,7 @@ public:
 private:
   struct Impl;
   void plan();
-  float pathDistance(Vec3* steerTarget, bool* lastCorner) const;
+  float pathDistance(Vec3* steerTarget, bool* lastCorner, int corners) const;
 
   const NavMesh& mesh_;
   std::unique_ptr<Impl> impl_;

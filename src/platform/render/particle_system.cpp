@@ -37,12 +37,17 @@ void ParticleSystem::ensureSeeded() {
   seeded_ = true;
 }
 
+void ParticleSystem::wake() {
+  if (attached_ && !listed_) world().service<RenderSystem>().wake(*this);
+}
+
 void ParticleSystem::play() {
   if (playing_) return;
   playing_ = emitting_ = true;
   cycleTime_ = 0;
   owed_ = 0;
   emit(burstCount);
+  wake();
 }
 
 void ParticleSystem::stop(bool clearParticles) {
@@ -54,6 +59,7 @@ void ParticleSystem::emit(int count) {
   ensureSeeded();
   const int room = std::max(0, maxParticles) - particleCount();
   for (int i = 0; i < std::min(count, room); ++i) particles_.push_back(spawn());
+  if (!particles_.empty()) wake();
 }
 
 ParticleSystem::Particle ParticleSystem::spawn() {

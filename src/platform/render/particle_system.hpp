@@ -72,8 +72,10 @@ public:
   void OnDisable() override;
 
 private:
+  friend class RenderSystem;
   Particle spawn();
   void ensureSeeded();
+  void wake();
   float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random_); }
 
   std::vector<Particle> particles_;
@@ -82,6 +84,8 @@ private:
   bool playing_ = false, emitting_ = false;
   float cycleTime_ = 0;   // seconds into the current cycle
   float owed_ = 0;        // particles due but not yet emitted (below one)
+  bool attached_ = false;  // the render system steps it while enabled
+  bool listed_ = false;    // in the render system's list of the ones with something to step
 };
 
 }  // namespace rf

@@ -95,8 +95,21 @@ void RenderSystem::attach(Renderer& r) { attachTo(renderers_, r); }
 void RenderSystem::detach(Renderer& r) { std::erase(renderers_, &r); }
 void RenderSystem::attach(Light& l) { attachTo(lights_, l); }
 void RenderSystem::detach(Light& l) { std::erase(lights_, &l); }
-void RenderSystem::attach(ParticleSystem& p) { attachTo(particles_, p); }
-void RenderSystem::detach(ParticleSystem& p) { std::erase(particles_, &p); }
+void RenderSystem::attach(ParticleSystem& p) {
+  attachTo(particles_, p);
+  p.attached_ = true;
+  if (p.isAlive()) wake(p);
+}
+void RenderSystem::detach(ParticleSystem& p) {
+  std::erase(particles_, &p);
+  std::erase(liveParticles_, &p);
+  p.attached_ = p.listed_ = false;
+}
+void RenderSystem::wake(ParticleSystem& p) {
+  if (!p.attached_ || p.listed_) return;
+  p.listed_ = true;
+  liveParticles_.push_back(&p);
+}
 
 Light* RenderSystem::sun() const {
   Light* best = nullptr;
@@ -116,11 +129,16 @@ void RenderSystem::lateFrame() {
   // A copy (a system may be disabled by what its step triggers elsewhere), in a list kept
   // between frames.
   std::vector<ParticleSystem*> systems = std::move(particlesCopy_);
-  systems.assign(particles_.begin(), particles_.end());
+  systems.assign(liveParticles_.begin(), liveParticles_.end());
   for (ParticleSystem* p : systems)
     if (!p->destroyed() && p->isActiveAndEnabled()) p->simulate(dt);
   systems.clear();
   particlesCopy_ = std::move(systems);
+  std::erase_if(liveParticles_, [](ParticleSystem* p) {
+    if (p->isAlive()) return false;
+    p->listed_ = false;
+    return true;
+  });
 }
 
 void RenderSystem::render() {
@@ -166,6 +184,7 @@ void RenderSystem::shutdown() {
   renderers_.clear();
   lights_.clear();
   particles_.clear();
+  liveParticles_.clear();
 }
 
 void RenderSystem::addConsole() {

@@ -64,6 +64,8 @@ public:
   void detach(Light& l);
   void attach(ParticleSystem& p);
   void detach(ParticleSystem& p);
+  // An attached system that started playing or holds particles: stepped until it has neither.
+  void wake(ParticleSystem& p);
 
   // The console commands that need a window, as a headless world answers them; a window
   // replaces them while it is open.
@@ -85,6 +87,9 @@ private:
   std::vector<Renderer*> renderers_;
   std::vector<Light*> lights_;
   std::vector<ParticleSystem*> particles_;
+  // The attached ones playing or holding particles: the only ones a frame steps, so an idle
+  // system costs nothing.
+  std::vector<ParticleSystem*> liveParticles_;
   std::uint32_t particleSeeds_ = 0;
   Environment defaults_;  // the look of a scene without an Environment
 };

@@ -43,7 +43,7 @@ void HelicopterFlight::setControls(float turn, float forward) {
   forward_ = stick(forward);
 }
 
-void HelicopterFlight::OnEnable() { landed_ = false; }
+void HelicopterFlight::OnEnable() { landed_ = probed_ = false; }
 
 bool HelicopterFlight::probeGround(const Rigidbody& rb) {
   const PhysicsWorld* w = rb.physicsWorld();
@@ -57,7 +57,14 @@ bool HelicopterFlight::probeGround(const Rigidbody& rb) {
 void HelicopterFlight::FixedUpdate() {
   Rigidbody* rb = getComponent<Rigidbody>();
   if (!rb) return;
-  landed_ = probeGround(*rb);
+  // Parked with the rotor still, asleep (or moved only by others, kinematic) where it last
+  // looked, it rests on the same ground: a map's idle helicopters need no ray every step.
+  const Vec3 here = transform().position();
+  if (!probed_ || here != probedAt_ || engineForce > 0 || !(rb->isKinematic || rb->isSleeping())) {
+    landed_ = probeGround(*rb);
+    probed_ = true;
+    probedAt_ = here;
+  }
   PhysicsWorld* w = rb->physicsWorld();
   const BodyId id = rb->bodyId();
   if (!w || id == 0 || w->type(id) != BodyType::Dynamic) return;
@@ -72,7 +79,10 @@ void HelicopterFlight::FixedUpdate() {
   // Lift along the rotor's axis: at hoverForce it carries the weight.
   if (engineForce > 0 && hoverForce > 0) rb->addForce(up * (mass * g * lift * engineForce / hoverForce));
   const Vec3 v = rb->velocity();
-  if (linearDamping > 0) rb->addForce(-v * (linearDamping * mass));
+  // A force wakes the body: below a crawl the air's drag is nothing, and a parked helicopter
+  // may go to sleep.
+  constexpr float kStill = 0.01f;  // metres a second
+  if (linearDamping > 0 && glm::length(v) > kStill) rb->addForce(-v * (linearDamping * mass));
 
   // Without the rotor turning there is nothing to steer with: it just falls.
   if (engineForce <= 0 || dt <= 0) return;

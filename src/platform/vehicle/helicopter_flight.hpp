@@ -52,6 +52,8 @@ private:
 
   float turn_ = 0, forward_ = 0;
   bool landed_ = false;
+  bool probed_ = false;  // landed_ answers for probedAt_
+  Vec3 probedAt_{0, 0, 0};
 };
 
 }  // namespace rf

@@ -284,6 +284,36 @@ TEST_F(Lifecycle, ReferencesToDestroyedThingsReadAsGone) {
   EXPECT_THROW((void)component->label, MissingReference);
 }
 
+// Lookups by class and by base class, asked twice (the second answer comes from what the first
+// learnt), then again after components in the middle went and another came.
+TEST_F(Lifecycle, ComponentsAreFoundByClassAndBaseAsOthersComeAndGo) {
+  GameObject* go = world().createGameObject("a");
+  Probe* early = go->addComponent<EarlyProbe>();
+  Probe* late = go->addComponent<LateProbe>();
+  Probe* plain = go->addComponent<Probe>();
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(go->getComponent<Probe>(), early);
+    EXPECT_EQ(go->getComponent<LateProbe>(), late);
+    EXPECT_EQ(go->getComponent<Component>(), early);
+    EXPECT_EQ(go->getComponents<Probe>(), (std::vector<Probe*>{early, late, plain}));
+    EXPECT_EQ(go->getComponent<Transform>(), nullptr);
+  }
+  world().destroyImmediate(late);
+  EXPECT_EQ(go->getComponent<LateProbe>(), nullptr);
+  EXPECT_EQ(go->getComponents<Probe>(), (std::vector<Probe*>{early, plain}));
+  world().destroyImmediate(early);
+  EXPECT_EQ(go->getComponent<Probe>(), plain);
+  EXPECT_EQ(go->getComponent<EarlyProbe>(), nullptr);
+  Probe* again = go->addComponent<LateProbe>();
+  EXPECT_EQ(go->getComponent<LateProbe>(), again);
+  EXPECT_EQ(go->getComponents<Probe>(), (std::vector<Probe*>{plain, again}));
+  GameObject* copy = world().instantiate(*go);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->getComponents<Probe>().size(), 2u);
+  EXPECT_NE(copy->getComponent<LateProbe>(), nullptr);
+  EXPECT_EQ(copy->getComponent<EarlyProbe>(), nullptr);
+}
+
 TEST_F(Lifecycle, MissingReferenceInACallbackIsLoggedAndTheFrameGoesOn) {
   GameObject* gone = world().createGameObject("gone");
   Ref<GameObject> stale = gone;

@@ -324,6 +324,26 @@ TEST_F(RenderModelTest, ParticlesPlayStopAndEndOnTheirOwnClock) {
   EXPECT_EQ(p->particleCount(), 3) << "paused game time, frozen particles";
 }
 
+// Only playing systems are stepped: one set playing while its object was away is stepped from
+// the frame it is back, and one that ended is stepped again once it plays.
+TEST_F(RenderModelTest, ParticlesPlayedWhileAwayRunOnceBack) {
+  auto t = world();
+  GameObject* go = t->world.createGameObject("humo");
+  auto* p = go->addComponent<ParticleSystem>();
+  p->stop(true);
+  t->run(5);
+  go->setActive(false);
+  p->play();
+  go->setActive(true);
+  t->run(60);
+  EXPECT_NEAR(p->particleCount(), 10, 1);
+  p->stop(true);
+  t->run(5);
+  p->play();
+  t->run(30);
+  EXPECT_NEAR(p->particleCount(), 5, 1);
+}
+
 // A muzzle flash lives less than a slow frame: it is still drawn in the frame it was fired, and
 // gone in the next.
 TEST_F(RenderModelTest, ABurstShorterThanAFrameIsDrawnOnce) {

@@ -89,6 +89,34 @@ TEST_F(HelicopterTest, ReportsLandedOnlyOnTheGround) {
   EXPECT_NEAR(h.root->transform().position().y, 0.2f, 0.1f);
 }
 
+// Parked and asleep it stops looking for the ground, but only while it stays where it looked.
+TEST_F(HelicopterTest, ParkedAndAsleepItStillNoticesBeingMoved) {
+  Heli h = helicopter();
+  seconds(4);
+  ASSERT_TRUE(h.body->isSleeping());
+  EXPECT_TRUE(h.flight->landed());
+  h.root->transform().setPosition(h.root->transform().position() + Vec3{0, 20, 0});
+  world.step(kStep);
+  world.step(kStep);
+  EXPECT_FALSE(h.flight->landed());
+  // Started while parked: it probes again as the rotor turns.
+  Heli parked = helicopter({10, 0.2f, 0});
+  seconds(4);
+  ASSERT_TRUE(parked.body->isSleeping());
+  parked.flight->engineForce = parked.flight->hoverForce * 1.3f;
+  seconds(2);
+  EXPECT_FALSE(parked.flight->landed());
+  // Kinematic (another peer flies it): only its transform moves it.
+  Heli copy = helicopter({-10, 0.2f, 0});
+  copy.body->setKinematic(true);
+  seconds(1);
+  EXPECT_TRUE(copy.flight->landed());
+  copy.root->transform().setPosition({-10, 20, 0});
+  world.step(kStep);
+  world.step(kStep);
+  EXPECT_FALSE(copy.flight->landed());
+}
+
 TEST_F(HelicopterTest, DisabledOrKinematicItAppliesNothing) {
   Heli h = airborne();
   h.flight->engineForce = h.flight->maxEngineForce;
