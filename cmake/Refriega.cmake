@@ -19,13 +19,19 @@ endif()
 # their include order.
 set(RF_PRECOMPILED <algorithm> <cmath> <functional> <map> <memory> <optional> <string> <string_view>
     <unordered_map> <vector> <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
-# GCC 12 optimising with a precompiled <string> warns falsely of array bounds in string concatenation,
-# so its optimised trees parse the headers as usual.
-set(rf_pch_default ON)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  set(rf_pch_default OFF)
+# GCC 12 optimising with a precompiled <string> now and then warns falsely of array bounds in a string
+# concatenation (`std::string("...") + (c ? "a" : "b")`, inlined memcpy "forming offset [32, ...]").
+# Such a file parses the headers as usual: set_source_files_properties(FILE PROPERTIES
+# SKIP_PRECOMPILE_HEADERS ON) next to its target. Optimised trees precompile too: parsing is a third
+# of every compile there.
+option(REFRIEGA_PCH "Precompile the common headers" ON)
+# Optimised trees build the tests' own code at -O1: the engine they test is the libraries' -O2 code,
+# and a test file at -O2 (GoogleTest's macros, fixtures inlined) compiles a third longer.
+set(RF_TEST_OPTIONS)
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(RF_TEST_OPTIONS -O1)
 endif()
-option(REFRIEGA_PCH "Precompile the common headers" ${rf_pch_default})
+
 function(rf_precompile target kind)
   if(NOT REFRIEGA_PCH)
     return()
@@ -45,6 +51,7 @@ function(rf_precompile target kind)
     target_compile_definitions(${holder} PRIVATE GLM_ENABLE_EXPERIMENTAL)
     if(kind STREQUAL "test")
       target_link_libraries(${holder} PRIVATE GTest::gtest)
+      target_compile_options(${holder} PRIVATE ${RF_TEST_OPTIONS})
     endif()
     rf_warnings(${holder})
     target_precompile_headers(${holder} PRIVATE ${headers})
@@ -98,6 +105,7 @@ function(rf_test name)
     target_compile_definitions(${name} PRIVATE
       REFRIEGA_ASSETS="${PROJECT_SOURCE_DIR}/assets"
       REFRIEGA_BINARY="$<TARGET_FILE:refriega>")
+    target_compile_options(${name} PRIVATE ${RF_TEST_OPTIONS})
     rf_warnings(${name})
     rf_precompile(${name} test)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)

@@ -23,6 +23,34 @@
 
 namespace rf::prueba {
 
+// Programs built with the sanitizers run several times slower, and under ctest a process test's
+// programs share the processors with the other tests: there every wait of a test's scripts, and
+// the bound on a whole run, is this many times longer. A message that never comes still fails the
+// test; the optimised tree keeps the waits as written.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kHolguraEspera = 4;
+#else
+inline constexpr int kHolguraEspera = 1;
+#endif
+
+// `waitfor TEXT SECONDS` lines (also `@N waitfor ...`) with their seconds times kHolguraEspera.
+inline std::string conHolgura(const std::string& texto) {
+  if (kHolguraEspera == 1) return texto;
+  static const std::regex espera(R"(^((?:@[0-9]+ )?waitfor .* )([0-9]+(?:\.[0-9]+)?)$)");
+  std::istringstream in(texto);
+  std::string salida;
+  for (std::string l; std::getline(in, l);) {
+    std::smatch m;
+    std::ostringstream linea;
+    if (std::regex_match(l, m, espera))
+      linea << m[1].str() << std::stod(m[2].str()) * kHolguraEspera;
+    else
+      linea << l;
+    salida += linea.str() + "\n";
+  }
+  return salida;
+}
+
 class Programa : public testing::Test {
 protected:
   void SetUp() override {
@@ -42,13 +70,13 @@ protected:
   }
   std::string guion(const std::string& nombre, const std::string& texto) {
     const std::filesystem::path p = dir_ / nombre;
-    std::ofstream(p) << texto;
+    std::ofstream(p) << conHolgura(texto);
     return p.string();
   }
   // Starts the program headless and fast with its own preferences folder; output in a pipe.
   // `prefijo` runs it through another command (a network namespace, say).
   FILE* lanzar(const std::string& args, const std::string& nombre, const std::string& prefijo = "") {
-    const std::string cmd = prefijo + "timeout 120 '" + std::string(REFRIEGA_BINARY) + "' --headless --fast --prefs '" +
+    const std::string cmd = prefijo + "timeout " + std::to_string(120 * kHolguraEspera) + " '" + std::string(REFRIEGA_BINARY) + "' --headless --fast --prefs '" +
                             (dir_ / nombre).string() + "' " + args + " < /dev/null 2>&1";
     return ::popen(cmd.c_str(), "r");
   }
@@ -74,10 +102,11 @@ protected:
     ::close(fds[1]);
     return {pid, ::fdopen(fds[0], "r")};
   }
-  // Reads the output to its end and waits for the exit; after two minutes the process is killed.
+  // Reads the output to its end and waits for the exit; after two minutes (times kHolguraEspera)
+  // the process is killed.
   static int terminarProceso(Proceso& p, std::string& salida) {
     const int fd = ::fileno(p.salida);
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2) * kHolguraEspera;
     for (;;) {
       pollfd pf{fd, POLLIN, 0};
       if (::poll(&pf, 1, 100) > 0) {
