@@ -470,6 +470,7 @@ void Physics::sync() {
     c.bind_.queued = false;
     if (c.bind_.kind != Collider::Kind::Controller) syncCollider(c, moved);
   }
+  lastSynced_ = syncing_.size();
   syncing_.clear();
   for (Rigidbody* rb : rigidbodies_)
     if (rb->bind_.dirty) rebuildShapes(*rb);
@@ -763,6 +764,14 @@ std::shared_ptr<const TriangleMesh> Physics::mesh(const std::string& name) {
 // --- console -------------------------------------------------------------------------------
 
 void Physics::addConsole() {
+  world().service<Console>().add(
+      {"physics", "physics", "counts the physics' colliders, bodies and what its last sync looked at", 0, 0, false,
+       [this](const ConsoleArgs&) {
+         world().service<Console>().print(
+             "physics: colliders=" + std::to_string(colliders_.size()) + " rigidbodies=" +
+             std::to_string(rigidbodies_.size()) + " controllers=" + std::to_string(controllers_.size()) +
+             " followed=" + std::to_string(followed_.size()) + " synced=" + std::to_string(lastSynced_));
+       }});
   world().service<Console>().add(
       {"sensors", "sensors", "lists every trigger sensor and what it detects, in detection order", 0, 0, false,
        [this](const ConsoleArgs&) {

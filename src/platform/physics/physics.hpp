@@ -188,6 +188,7 @@ private:
     bool controller;
   };
   std::vector<LayerSeen> layersSeen_;
+  std::size_t lastSynced_ = 0;  // colliders the last sync looked at, for the `physics` command
   std::uint32_t nextGroup_ = 1;
   std::array<std::string, kLayerCount> layerNames_;
   std::map<std::string, std::shared_ptr<const TriangleMesh>, std::less<>> meshes_;

@@ -3,6 +3,7 @@
 // colliders nobody touched stay where they are.
 #include "platform/physics/physics.hpp"
 
+#include "platform/console/console.hpp"
 #include "platform/physics/physics_world_fixture.hpp"
 
 #include <functional>
@@ -128,6 +129,40 @@ TEST_F(PhysicsSync, AKinematicBodyFollowsAMovingAncestor) {
   }
   EXPECT_NEAR(hitAt(5), 4.5f, 1e-3f);
   EXPECT_NEAR(car->getComponent<Rigidbody>()->position().x, 5, 1e-4f);
+}
+
+TEST_F(PhysicsSync, AStepLooksOnlyAtWhatChanged) {
+  Console& console = world.service<Console>();
+  GameObject* map = world.createGameObject("map");
+  std::vector<GameObject*> pieces;
+  for (int i = 0; i < 50; ++i)
+    pieces.push_back(box("piece", {static_cast<float>(i) * 2, 0, 10}, {1, 1, 1}, false, &map->transform()));
+  frames(2);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, "physics: colliders=50 rigidbodies=0 controllers=0 followed=50 synced=0"},
+      {"one piece moves", [&] { pieces[3]->transform().translate({0, 1, 0}); }, "synced=1"},
+      {"one is resized, another changes layer",
+       [&] {
+         pieces[4]->getComponent<BoxCollider>()->size = {2, 2, 2};
+         pieces[5]->setLayer(9);
+       },
+       "synced=2"},
+      {"a write of the same size", [&] { pieces[4]->getComponent<BoxCollider>()->size = {2, 2, 2}; }, "synced=0"},
+      {"the map moves", [&] { map->transform().translate({0, 0, 1}); }, "synced=50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    frames(1);
+    ASSERT_TRUE(console.execute("physics"));
+    ASSERT_FALSE(log().lines.empty());
+    EXPECT_NE(log().lines.back().find(c.line), std::string::npos) << log().lines.back();
+  }
 }
 
 }  // namespace
