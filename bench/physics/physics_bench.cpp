@@ -112,6 +112,25 @@ void BM_StepWithControllersAndBodies(benchmark::State& state) {
 }
 BENCHMARK(BM_StepWithControllersAndBodies)->Args({8, 200})->Args({32, 200})->Unit(benchmark::kMicrosecond);
 
+// A step of the level while nothing moves: its 400 obstacles and terrain should cost next to
+// nothing, with or without one box of them resized every step.
+void BM_StepStillLevel(benchmark::State& state) {
+  Level level;
+  BoxCollider* resized = nullptr;
+  if (state.range(0)) {
+    GameObject* go = level.world.createGameObject("resized");
+    go->transform().setPosition({500, 50, 500});
+    resized = go->addComponent<BoxCollider>();
+  }
+  for (int i = 0; i < 10; ++i) level.world.step(0.02f);
+  int frame = 0;
+  for (auto _ : state) {
+    if (resized) resized->size = Vec3(1.0f + static_cast<float>(++frame % 2));
+    level.world.step(0.02f);
+  }
+}
+BENCHMARK(BM_StepStillLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -183,13 +183,62 @@ void Transform::attach(Transform* parent, int index) {
   parent_ = parent;
   index = std::clamp(index, 0, static_cast<int>(parent->children_.size()));
   parent->children_.insert(parent->children_.begin() + index, this);
+  if (followedBelow_) parent->addFollowedBelow(followedBelow_, changes_);
 }
 
 void Transform::detach() {
   if (!parent_) return;
   auto& list = parent_->children_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (followedBelow_) parent_->addFollowedBelow(-static_cast<std::int64_t>(followedBelow_), changes_);
   parent_ = nullptr;
+}
+
+// --- change reports ------------------------------------------------------------------------
+
+TransformChanges::~TransformChanges() {
+  for (Transform* t : changed_) t->listed_ = false;
+}
+
+void TransformChanges::take(std::vector<Transform*>& out) {
+  out.clear();
+  out.swap(changed_);
+  for (Transform* t : out) t->listed_ = false;
+}
+
+Transform::~Transform() {
+  // Gone before its follower took the report: nothing is left below it to look at.
+  if (listed_ && changes_) std::erase(changes_->changed_, this);
+}
+
+void Transform::noteChange() {
+  if (listed_ || !changes_) return;
+  listed_ = true;
+  changes_->changed_.push_back(this);
+}
+
+void Transform::addFollowedBelow(std::int64_t n, TransformChanges* changes) {
+  for (Transform* t = this; t; t = t->parent_) {
+    t->followedBelow_ = static_cast<std::uint32_t>(static_cast<std::int64_t>(t->followedBelow_) + n);
+    if (t->followedBelow_) {
+      t->changes_ = changes;
+    } else {
+      if (t->listed_ && t->changes_) std::erase(t->changes_->changed_, t);
+      t->listed_ = false;
+      t->changes_ = nullptr;
+    }
+  }
+}
+
+void Transform::follow(TransformChanges& changes) {
+  ++followers_;
+  addFollowedBelow(1, &changes);
+}
+
+void Transform::unfollow() {
+  if (!followers_) return;
+  --followers_;
+  addFollowedBelow(-1, changes_);
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {

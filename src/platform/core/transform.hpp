@@ -11,8 +11,29 @@
 namespace rf {
 
 class GameObject;
+class Transform;
 
 enum class Space { Self, World };
+
+// Collects the changes of the transforms someone follows (the physics): a followed transform that
+// moves, turns, scales or changes parent, or one of its ancestors doing so, lands on the list
+// once until the list is taken. The changed transform itself is listed, so the taker looks
+// below it for the followed ones.
+class TransformChanges {
+public:
+  TransformChanges() = default;
+  TransformChanges(const TransformChanges&) = delete;
+  TransformChanges& operator=(const TransformChanges&) = delete;
+  ~TransformChanges();
+
+  // Moves the transforms changed since the last call into `out` (cleared first).
+  void take(std::vector<Transform*>& out);
+  bool empty() const { return changed_.empty(); }
+
+private:
+  friend class Transform;
+  std::vector<Transform*> changed_;
+};
 
 class Transform {
 public:
@@ -83,11 +104,28 @@ public:
   // physics read it to see whether something moved the object directly.
   std::uint32_t version() const { return version_; }
 
+  // Reports this transform's changes and those of its ancestors to `changes`; counted, so every
+  // follow needs its unfollow. Cheap for transforms nobody follows.
+  void follow(TransformChanges& changes);
+  void unfollow();
+  int followers() const { return static_cast<int>(followers_); }
+  // Something at or below this transform is followed.
+  bool followedBelow() const { return followedBelow_ != 0; }
+
+  ~Transform();
+
 private:
   friend class World;
   friend class GameObject;
   friend class SceneLoader;
-  void touch() { ++version_; }
+  friend class TransformChanges;
+  void touch() {
+    ++version_;
+    if (followedBelow_) noteChange();
+  }
+  void noteChange();
+  // Adds `n` followed transforms below to this transform and its ancestors.
+  void addFollowedBelow(std::int64_t n, TransformChanges* changes);
   void attach(Transform* parent, int index);
   void detach();
 
@@ -98,6 +136,10 @@ private:
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   std::uint32_t version_ = 0;
+  std::uint32_t followers_ = 0;      // follows of this transform itself
+  std::uint32_t followedBelow_ = 0;  // follows of it and everything below it
+  bool listed_ = false;              // on changes_'s list
+  TransformChanges* changes_ = nullptr;  // while followedBelow_
 };
 
 }  // namespace rf

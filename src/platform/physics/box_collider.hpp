@@ -12,11 +12,11 @@ public:
     b.inherit<Collider>().field("center", &BoxCollider::center).field("size", &BoxCollider::size);
   }
 
-  Vec3 center{0, 0, 0};
-  Vec3 size{1, 1, 1};
+  ColliderField<Vec3> center{this, Vec3(0, 0, 0)};
+  ColliderField<Vec3> size{this, Vec3(1, 1, 1)};
 
   std::optional<ShapeDesc> shape(const Vec3& scale) const override {
-    return ShapeDesc::box(glm::abs(size * scale) * 0.5f, center * scale);
+    return ShapeDesc::box(glm::abs(size.get() * scale) * 0.5f, center.get() * scale);
   }
 };
 

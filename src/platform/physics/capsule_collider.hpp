@@ -19,16 +19,16 @@ public:
         .field("direction", &CapsuleCollider::direction);
   }
 
-  Vec3 center{0, 0, 0};
-  float radius = 0.5f;
-  float height = 2.0f;
-  int direction = 1;
+  ColliderField<Vec3> center{this, Vec3(0, 0, 0)};
+  ColliderField<float> radius{this, 0.5f};
+  ColliderField<float> height{this, 2.0f};
+  ColliderField<int> direction{this, 1};
 
   std::optional<ShapeDesc> shape(const Vec3& scale) const override {
     const int axis = direction >= 0 && direction <= 2 ? direction : 1;
     const Vec3 s = glm::abs(scale);
     const float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-    return ShapeDesc::capsule(radius * across, height * s[axis], axis, center * scale);
+    return ShapeDesc::capsule(radius * across, height * s[axis], axis, center.get() * scale);
   }
 };
 

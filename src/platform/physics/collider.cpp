@@ -17,6 +17,10 @@ void Collider::OnDestroy() {
   if (bind_.physics) bind_.physics->remove(*this);
 }
 
+void Collider::edited() {
+  if (bind_.physics) bind_.physics->queue(*this);
+}
+
 bool Collider::shapeUnchanged(const std::optional<ShapeDesc>& applied, const Vec3& scale) const {
   const std::optional<ShapeDesc> a = shape(scale);
   const std::optional<ShapeDesc>& b = applied;

@@ -11,14 +11,15 @@ void MeshCollider::setSharedMesh(std::shared_ptr<const TriangleMesh> m) {
   tried_ = true;
   loadedName_ = mesh;
   scaled_.reset();
+  edited();
 }
 
 std::shared_ptr<const TriangleMesh> MeshCollider::sharedMesh() const {
-  if (!tried_ || loadedName_ != mesh) {
+  if (!tried_ || loadedName_ != mesh.get()) {
     tried_ = true;
     loadedName_ = mesh;
     scaled_.reset();
-    source_ = mesh.empty() ? nullptr : world().service<Physics>().mesh(mesh);
+    source_ = mesh->empty() ? nullptr : world().service<Physics>().mesh(mesh);
   }
   return source_;
 }
@@ -37,7 +38,7 @@ std::optional<ShapeDesc> MeshCollider::shape(const Vec3& scale) const {
 }
 
 bool MeshCollider::shapeUnchanged(const std::optional<ShapeDesc>& applied, const Vec3& scale) const {
-  if (!tried_ || loadedName_ != mesh) return false;  // another mesh was named: load it
+  if (!tried_ || loadedName_ != mesh.get()) return false;  // another mesh was named: load it
   if (!source_) return !applied;
   const std::shared_ptr<const TriangleMesh>& current = scale == Vec3(1) ? source_ : scaled_;
   return applied && applied->type == ShapeType::Mesh && current && applied->mesh == current &&

@@ -15,7 +15,7 @@ public:
   static constexpr const char* kTypeName = "MeshCollider";
   static void describe(TypeBuilder<MeshCollider>& b) { b.inherit<Collider>().field("mesh", &MeshCollider::mesh); }
 
-  std::string mesh;  // asset name; read on first use
+  ColliderField<std::string> mesh{this, std::string()};  // asset name; read on first use
 
   // Triangles in the object's frame; replaces whatever `mesh` named.
   void setSharedMesh(std::shared_ptr<const TriangleMesh> m);

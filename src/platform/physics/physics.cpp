@@ -135,6 +135,8 @@ Physics::Physics(World& world) : Service(world) {
 Physics::~Physics() {
   // The world tears objects down before services; anything still bound only lets go here.
   for (CharacterController* cc : controllers_) cc->motor_.reset();
+  for (auto& [t, f] : followed_)
+    for (std::size_t i = 0; i < f.colliders.size() + f.rigidbodies.size(); ++i) t->unfollow();
   for (Collider* c : colliders_) c->bind_ = {};
   for (Rigidbody* rb : rigidbodies_) rb->bind_ = {};
 }
@@ -169,9 +171,13 @@ void Physics::add(Collider& c) {
   c.bind_.physics = this;
   c.bind_.index = colliders_.size();
   colliders_.push_back(&c);
-  if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
+  auto* cc = dynamic_cast<CharacterController*>(&c);
+  layersSeen_.push_back({&c.gameObject(), c.gameObject().layer(), cc != nullptr});
+  if (cc) {
     controllers_.push_back(cc);
     ++ownersEpoch_;
+  } else {
+    follow(c.transform(), &c, nullptr);
   }
   bind(c);
 }
@@ -189,9 +195,17 @@ void Physics::remove(Collider& c) {
   colliders_[c.bind_.index] = colliders_.back();
   colliders_[c.bind_.index]->bind_.index = c.bind_.index;
   colliders_.pop_back();
+  layersSeen_[c.bind_.index] = layersSeen_.back();
+  layersSeen_.pop_back();
+  if (c.bind_.queued) {
+    std::erase(queued_, &c);
+    std::erase(syncing_, &c);
+  }
   if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
     controllers_.erase(std::remove(controllers_.begin(), controllers_.end(), cc), controllers_.end());
     ++ownersEpoch_;
+  } else {
+    unfollow(c.transform(), &c, nullptr);
   }
   c.bind_ = {};
 }
@@ -204,6 +218,7 @@ void Physics::add(Rigidbody& rb) {
   rb.bind_.index = rigidbodies_.size();
   rb.bind_.group = newGroup();
   rigidbodies_.push_back(&rb);
+  follow(rb.transform(), nullptr, &rb);
   BodyDesc d;
   d.type = BodyType::Dynamic;
   d.position = rb.transform().position();
@@ -226,8 +241,56 @@ void Physics::remove(Rigidbody& rb) {
   rigidbodies_[rb.bind_.index] = rigidbodies_.back();
   rigidbodies_[rb.bind_.index]->bind_.index = rb.bind_.index;
   rigidbodies_.pop_back();
+  unfollow(rb.transform(), nullptr, &rb);
   rb.bind_ = {};
   rebindBelow(rb.gameObject());
+}
+
+void Physics::follow(Transform& t, Collider* c, Rigidbody* rb) {
+  Followers& f = followed_[&t];
+  if (c) f.colliders.push_back(c);
+  if (rb) f.rigidbodies.push_back(rb);
+  t.follow(changes_);
+}
+
+void Physics::unfollow(Transform& t, Collider* c, Rigidbody* rb) {
+  auto it = followed_.find(&t);
+  if (it == followed_.end()) return;
+  Followers& f = it->second;
+  const std::size_t before = f.colliders.size() + f.rigidbodies.size();
+  if (c) std::erase(f.colliders, c);
+  if (rb) std::erase(f.rigidbodies, rb);
+  if (f.colliders.size() + f.rigidbodies.size() == before) return;
+  if (f.colliders.empty() && f.rigidbodies.empty()) followed_.erase(it);
+  t.unfollow();
+}
+
+void Physics::queue(Collider& c) {
+  if (!c.bind_.physics || c.bind_.queued) return;
+  c.bind_.queued = true;
+  queued_.push_back(&c);
+}
+
+void Physics::noteMoved() {
+  if (changes_.empty()) return;
+  changes_.take(changed_);
+  for (Transform* changed : changed_) {
+    walk_.push_back(changed);
+    while (!walk_.empty()) {
+      Transform* t = walk_.back();
+      walk_.pop_back();
+      if (t->followers())
+        if (auto it = followed_.find(t); it != followed_.end()) {
+          for (Collider* c : it->second.colliders) {
+            c->bind_.moved = true;
+            queue(*c);
+          }
+          for (Rigidbody* rb : it->second.rigidbodies) rb->bind_.moved = true;
+        }
+      for (Transform* child : t->children())
+        if (child->followedBelow()) walk_.push_back(child);
+    }
+  }
 }
 
 void Physics::rebindBelow(GameObject& go) {
@@ -364,9 +427,15 @@ void Physics::rebuildShapes(Rigidbody& rb) {
 void Physics::applySettings(Rigidbody& rb) {
   Rigidbody::Binding& b = rb.bind_;
   if (!b.physics) return;
-  // A rigid body on a controller's object follows the controller.
-  const bool onController = rb.gameObject().getComponent<CharacterController>() != nullptr;
-  const BodyType type = rb.isKinematic || onController ? BodyType::Kinematic : BodyType::Dynamic;
+  // A rigid body on a controller's object follows the controller. Looked up again when a
+  // controller or any component came or went.
+  const std::size_t components = rb.gameObject().components().size();
+  if (b.controllerEpoch != ownersEpoch_ || b.controllerComponents != components) {
+    b.onController = rb.gameObject().getComponent<CharacterController>() != nullptr;
+    b.controllerEpoch = ownersEpoch_;
+    b.controllerComponents = components;
+  }
+  const BodyType type = rb.isKinematic || b.onController ? BodyType::Kinematic : BodyType::Dynamic;
   if (type != b.type) {
     bodies_.setType(b.body, type);
     b.type = type;
@@ -383,8 +452,26 @@ void Physics::applySettings(Rigidbody& rb) {
 void Physics::syncTransforms() { sync(); }
 
 void Physics::sync() {
+  noteMoved();
+  for (std::size_t i = 0; i < layersSeen_.size(); ++i) {
+    LayerSeen& seen = layersSeen_[i];
+    if (seen.controller || seen.object->layer() == seen.layer) continue;
+    seen.layer = seen.object->layer();
+    queue(*colliders_[i]);
+  }
   for (std::size_t i = 0; i < rigidbodies_.size(); ++i) syncRigidbody(*rigidbodies_[i]);
-  for (std::size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i]);
+  for (CharacterController* cc : controllers_) syncController(*cc);
+  // Only what moved, was written or changed layer.
+  syncing_.swap(queued_);
+  for (std::size_t i = 0; i < syncing_.size(); ++i) {
+    Collider& c = *syncing_[i];
+    const bool moved = c.bind_.moved;
+    c.bind_.moved = false;
+    c.bind_.queued = false;
+    if (c.bind_.kind != Collider::Kind::Controller) syncCollider(c, moved);
+  }
+  lastSynced_ = syncing_.size();
+  syncing_.clear();
   for (Rigidbody* rb : rigidbodies_)
     if (rb->bind_.dirty) rebuildShapes(*rb);
 }
@@ -393,6 +480,8 @@ void Physics::syncRigidbody(Rigidbody& rb) {
   Rigidbody::Binding& b = rb.bind_;
   applySettings(rb);
   if (bodies_.layer(b.body) != rb.gameObject().layer()) bodies_.setLayer(b.body, rb.gameObject().layer());
+  if (!b.moved) return;
+  b.moved = false;
   const std::uint64_t sig = transformSignature(rb.transform());
   if (sig == b.signature) return;
   b.signature = sig;
@@ -404,12 +493,13 @@ void Physics::syncRigidbody(Rigidbody& rb) {
     bodies_.setPose(b.body, p, q);
 }
 
-void Physics::syncCollider(Collider& c) {
+void Physics::syncCollider(Collider& c, bool moved) {
   Collider::Binding& b = c.bind_;
   if (b.kind == Collider::Kind::Controller) return syncController(static_cast<CharacterController&>(c));
   const Transform& t = c.transform();
-  const std::uint64_t sig = transformSignature(t);
-  const bool moved = sig != b.signature;
+  // Only a chain that reported a change is hashed; the rest keep their signature.
+  const std::uint64_t sig = moved ? transformSignature(t) : b.signature;
+  moved = sig != b.signature;
   if (moved) {
     // Reparented or an owner came or went: find the right place again.
     const std::uint64_t lineage = transformLineage(t);
@@ -674,6 +764,14 @@ std::shared_ptr<const TriangleMesh> Physics::mesh(const std::string& name) {
 // --- console -------------------------------------------------------------------------------
 
 void Physics::addConsole() {
+  world().service<Console>().add(
+      {"physics", "physics", "counts the physics' colliders, bodies and what its last sync looked at", 0, 0, false,
+       [this](const ConsoleArgs&) {
+         world().service<Console>().print(
+             "physics: colliders=" + std::to_string(colliders_.size()) + " rigidbodies=" +
+             std::to_string(rigidbodies_.size()) + " controllers=" + std::to_string(controllers_.size()) +
+             " followed=" + std::to_string(followed_.size()) + " synced=" + std::to_string(lastSynced_));
+       }});
   world().service<Console>().add(
       {"sensors", "sensors", "lists every trigger sensor and what it detects, in detection order", 0, 0, false,
        [this](const ConsoleArgs&) {

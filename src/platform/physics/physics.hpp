@@ -18,6 +18,7 @@
 
 #include "platform/core/object.hpp"
 #include "platform/core/service.hpp"
+#include "platform/core/transform.hpp"
 #include "platform/physics/contact.hpp"
 #include "platform/physics/character_motor.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -30,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace rf {
@@ -98,6 +100,8 @@ public:
   void add(Rigidbody& rb);
   void remove(Rigidbody& rb);
   Collider* colliderOf(const ShapeRef& ref) const;
+  // A collider to look at in the next sync (a field of it changed).
+  void queue(Collider& c);
   // Hands a rigid body's fields to its body (its setters call it for an immediate effect).
   void applySettings(Rigidbody& rb);
   // Trigger sensors hear of their volumes' enters and exits before the contact callbacks, and
@@ -129,8 +133,12 @@ private:
 
   void addConsole();
   void sync();
+  // Flags the colliders and rigid bodies whose transform chain changed since the last sync.
+  void noteMoved();
+  void follow(Transform& t, Collider* c, Rigidbody* rb);
+  void unfollow(Transform& t, Collider* c, Rigidbody* rb);
   void syncRigidbody(Rigidbody& rb);
-  void syncCollider(Collider& c);
+  void syncCollider(Collider& c, bool moved);
   void syncController(CharacterController& cc);
   void writeBack();
   void deliver();
@@ -162,6 +170,25 @@ private:
   std::vector<Rigidbody*> rigidbodies_;
   std::vector<CharacterController*> controllers_;
   std::vector<TriggerSensor*> sensors_;
+  // Transform changes of the registered colliders and rigid bodies (controllers sync every
+  // step on their own), so a step visits the chains of what moved only.
+  struct Followers {
+    std::vector<Collider*> colliders;
+    std::vector<Rigidbody*> rigidbodies;
+  };
+  TransformChanges changes_;
+  std::unordered_map<Transform*, Followers> followed_;
+  std::vector<Transform*> changed_, walk_;
+  // Colliders to look at in the next sync, and the list being worked through.
+  std::vector<Collider*> queued_, syncing_;
+  // Layers are plain fields of the objects: polled, from a compact list in colliders_ order.
+  struct LayerSeen {
+    const GameObject* object;
+    int layer;
+    bool controller;
+  };
+  std::vector<LayerSeen> layersSeen_;
+  std::size_t lastSynced_ = 0;  // colliders the last sync looked at, for the `physics` command
   std::uint32_t nextGroup_ = 1;
   std::array<std::string, kLayerCount> layerNames_;
   std::map<std::string, std::shared_ptr<const TriangleMesh>, std::less<>> meshes_;

@@ -199,6 +199,10 @@ struct PhysicsWorld::Impl {
     dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() |
                                   btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
     world.setForceUpdateAllAabbs(false);  // static bodies refresh their bounds when placed
+    // A moving body's broad-phase box is stretched ahead of it by its own half size, so a
+    // walking character re-files itself in the tree (and looks for new pairs) every few steps
+    // rather than every step.
+    broadphase.setVelocityPrediction(1.0f);
     world.setGravity(btVector3(0, -9.81f, 0));
   }
   ~Impl() {

@@ -93,6 +93,11 @@ private:
     float mass = 1, drag = 0, angularDrag = 0.05f;
     bool useGravity = true, freezeRotation = false;
     BodyType type = BodyType::Dynamic;
+    bool moved = false;              // its transform or an ancestor changed since the last sync
+    // Whether a controller shares its object, as of the owner epoch and component count noted.
+    bool onController = false;
+    std::uint64_t controllerEpoch = 0;
+    std::size_t controllerComponents = 0;
   };
   Binding bind_;
 };

@@ -15,12 +15,12 @@ public:
     b.inherit<Collider>().field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
   }
 
-  Vec3 center{0, 0, 0};
-  float radius = 0.5f;
+  ColliderField<Vec3> center{this, Vec3(0, 0, 0)};
+  ColliderField<float> radius{this, 0.5f};
 
   std::optional<ShapeDesc> shape(const Vec3& scale) const override {
     const Vec3 s = glm::abs(scale);
-    return ShapeDesc::sphere(radius * std::max({s.x, s.y, s.z}), center * scale);
+    return ShapeDesc::sphere(radius * std::max({s.x, s.y, s.z}), center.get() * scale);
   }
 };
 

@@ -5,6 +5,10 @@
 
 #include "platform/math/expect_math.hpp"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace rf::testing {
 namespace {
 
@@ -222,6 +226,84 @@ TEST_F(TransformTest, LookUpsByNameTagAndTypeSeeActiveObjectsOnly) {
   EXPECT_EQ(&deep->transform().root(), &root->transform());
   EXPECT_TRUE(deep->transform().isChildOf(root->transform()));
   EXPECT_EQ(deep->path(), "raiz/oculto/hondo");
+}
+
+}  // namespace
+}  // namespace rf::testing
+
+namespace rf::testing {
+namespace {
+
+// What a follower of `watched` would be told after each change, as object names.
+class TransformChangesTest : public CoreTest {
+protected:
+  std::vector<std::string> take() {
+    std::vector<Transform*> got;
+    changes.take(got);
+    std::vector<std::string> names;
+    for (Transform* t : got) names.push_back(t->gameObject().name());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  TransformChanges changes;
+};
+
+TEST_F(TransformChangesTest, ChangesAtOrAboveAFollowedTransformAreListedOnce) {
+  Transform& root = world().createGameObject("root")->transform();
+  Transform& mid = world().createGameObject("mid", &root)->transform();
+  Transform& leaf = world().createGameObject("leaf", &mid)->transform();
+  Transform& sibling = world().createGameObject("sibling", &root)->transform();
+  Transform& other = world().createGameObject("other")->transform();
+  leaf.follow(changes);
+  EXPECT_TRUE(root.followedBelow());
+  EXPECT_FALSE(sibling.followedBelow());
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"the followed one moves, twice", [&] { leaf.setLocalPosition({1, 0, 0}); leaf.translate({0, 1, 0}); }, {"leaf"}},
+      {"its grandparent turns", [&] { root.rotate({0, 90, 0}); }, {"root"}},
+      {"its parent scales", [&] { mid.setLocalScale({2, 2, 2}); }, {"mid"}},
+      {"a sibling and an unrelated object move", [&] {
+         sibling.setPosition({3, 0, 0});
+         other.setPosition({3, 0, 0});
+       }, {}},
+      {"it is reparented under the unrelated object", [&] { leaf.setParent(&other); }, {"leaf"}},
+      {"its old grandparent moves", [&] { root.setPosition({0, 5, 0}); }, {}},
+      {"its new parent moves", [&] { other.setPosition({0, 5, 0}); }, {"other"}},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(take(), c.listed) << c.what;
+  }
+  EXPECT_FALSE(root.followedBelow()) << "the reparented follow left the old chain";
+
+  leaf.follow(changes);  // counted: one unfollow leaves it followed
+  leaf.unfollow();
+  other.setPosition({1, 1, 1});
+  EXPECT_EQ(take(), std::vector<std::string>{"other"});
+  leaf.unfollow();
+  other.setPosition({2, 2, 2});
+  EXPECT_TRUE(take().empty());
+  EXPECT_FALSE(other.followedBelow());
+}
+
+TEST_F(TransformChangesTest, ADestroyedTransformLeavesTheList) {
+  GameObject* parent = world().createGameObject("parent");
+  GameObject* child = world().createGameObject("child", &parent->transform());
+  GameObject* keep = world().createGameObject("keep");
+  child->transform().follow(changes);
+  keep->transform().follow(changes);
+  parent->transform().setPosition({1, 0, 0});
+  child->transform().setPosition({1, 0, 0});
+  keep->transform().setPosition({1, 0, 0});
+  world().destroyImmediate(parent);  // still followed: its follower did not get to let go
+  world().step(0.02f);               // the objects are freed at the end of the frame
+  EXPECT_EQ(take(), std::vector<std::string>{"keep"});
+  keep->transform().unfollow();
 }
 
 }  // namespace
