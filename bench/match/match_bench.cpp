@@ -106,18 +106,7 @@ std::unique_ptr<rf::World> mundo(int peer, const std::string& ip) {
   return w;
 }
 
-struct Partida {
-  std::vector<std::unique_ptr<rf::World>> mundos;  // the host first
-  rf::World& host() { return *mundos.front(); }
-  void paso() {
-    for (auto& w : mundos) w->step(kDt);
-  }
-  template <class F>
-  bool hasta(F&& cond, int frames) {
-    for (int i = 0; i < frames && !cond(); ++i) paso();
-    return cond();
-  }
-};
+using Partida = rf::bench::PartidaBench;
 
 rf::AdministradorRed& red(rf::World& w) {
   rf::AdministradorRed* r = w.findObjectOfType<rf::AdministradorRed>(true);
