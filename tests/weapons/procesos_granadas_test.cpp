@@ -9,16 +9,18 @@ namespace {
 class ProcesosGranadas : public rf::prueba::Programa {};
 
 TEST_F(ProcesosGranadas, AClientsThrowExplodesOnceInBothPrograms) {
+  // Each program has its own clock, so either may see the explosion first: the host stays until
+  // the client, having seen it and counted its grenades, has left.
   const std::string ip = "127.0.0.174";
   const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\n" +
                                                  empezarEn("hangar") +
                                                  "waitfor player 2 holds m4 60\nteleport 0 1 -20\n"
-                                                 "waitfor explosion: by 2 60\nwait 1\ngrenades\nquit\n");
+                                                 "waitfor explosion: by 2 60\nwait 1\ngrenades\n"
+                                                 "waitfor client disconnected: connection 1 60\nquit\n");
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor popup: conectado 60\nhurt 1 0\n"
                                                        "waitfor player 2 equips m4 60\nteleport 0 1 -14\nwait 1\n"
-                                                       "aim 1\ngrenade throw\nwaitfor explosion: by 2 60\ngrenades\n"
-                                                       "waitfor disconnected from the server 60\nquit\n");
+                                                       "aim 1\ngrenade throw\nwaitfor explosion: by 2 60\ngrenades\nquit\n");
   const Salidas s = hostYCliente(ip, "--cheats --exec '" + host + "'", "--cheats --exec '" + cliente + "'");
   for (const std::string* salida : {&s.host, &s.cliente}) {
     EXPECT_EQ(veces(*salida, "grenade: player 2 throws granadaLanzar"), 1) << *salida;
