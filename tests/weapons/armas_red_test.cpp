@@ -6,6 +6,7 @@
 #include "match/AdministradorRed.hpp"
 #include "platform/console/console.hpp"
 #include "platform/input/input.hpp"
+#include "platform/net/network_system.hpp"
 #include "platform/ui/ui_service.hpp"
 #include "player/VidaJugador.hpp"
 #include "weapons/Arma.hpp"
@@ -112,8 +113,14 @@ TEST_F(ArmasRed, AStartingWeaponsCopiesComingLateAreStillEquipped) {
   clic(host, kSala + "lista/mapas/hangar");
   clic(host, kSala + "Button - iniciarPartida");
   ASSERT_TRUE(hasta([&] { return cliente.count("rutina transportar") == 1; }, 6000));
-  // The client alone runs on past its request (due within a second) and well past its wait.
-  for (int i = 0; i < 60 * 14; ++i) cliente.world.step(1.0f / 60);
+  // The client alone runs on past its request (due within a second) and well past its wait. The
+  // host's game stands still, but its transport answers, as between frames: on a slow machine
+  // the client would otherwise take the silence for a lost server.
+  NetworkSystem& redHost = host.world.service<NetworkSystem>();
+  for (int i = 0; i < 60 * 14; ++i) {
+    cliente.world.step(1.0f / 60);
+    redHost.pumpTransport();
+  }
   const std::string suyas = "player " + std::to_string(local(cliente).netId()) + " has 1 own copies";
   ASSERT_EQ(cliente.count(suyas), 0);
   ASSERT_EQ(cliente.count(" equips m4"), 0);
