@@ -10,13 +10,14 @@ class ProcesosGranadas : public rf::prueba::Programa {};
 
 TEST_F(ProcesosGranadas, AClientsThrowExplodesOnceInBothPrograms) {
   // Each program has its own clock, so either may see the explosion first: the host stays until
-  // the client, having seen it and counted its grenades, has left.
+  // the client, having seen it and counted its grenades, has left (its status, watched, counts
+  // one player; a wait for the disconnection itself could start after it).
   const std::string ip = "127.0.0.174";
   const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\n" +
                                                  empezarEn("hangar") +
                                                  "waitfor player 2 holds m4 60\nteleport 0 1 -20\n"
                                                  "waitfor explosion: by 2 60\nwait 1\ngrenades\n"
-                                                 "waitfor client disconnected: connection 1 60\nquit\n");
+                                                 "watch 0.25\nwaitfor players=1 60\nwatch 0\nquit\n");
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor popup: conectado 60\nhurt 1 0\n"
                                                        "waitfor player 2 equips m4 60\nteleport 0 1 -14\nwait 1\n"
