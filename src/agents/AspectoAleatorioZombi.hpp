@@ -1,5 +1,5 @@
-// Gives a zombie a random look when it wakes: of the head, body and leg objects listed, one of
-// each stays active and the rest are switched off. The draw is local, not networked.
+// A zombie's head, body and legs, each one of its template's variants, chosen when it wakes. The
+// choice is cosmetic, so each device makes its own and nothing is sent.
 #pragma once
 
 #include "platform/core/component.hpp"
