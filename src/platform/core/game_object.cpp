@@ -9,7 +9,12 @@ GameObject::GameObject(World& world, std::string name) : world_(world), transfor
 
 GameObject::~GameObject() = default;
 
-void GameObject::setLayer(int l) { layer_ = l < 0 ? 0 : (l > 31 ? 31 : l); }
+void GameObject::setLayer(int l) {
+  const int layer = l < 0 ? 0 : (l > 31 ? 31 : l);
+  if (layer == layer_) return;
+  layer_ = layer;
+  ++world_.layerChanges_;
+}
 
 void GameObject::setActive(bool active) { world_.setActive(*this, active); }
 

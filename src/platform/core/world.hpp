@@ -71,6 +71,8 @@ public:
   Log& log() { return log_; }
   WorldStatics& statics() { return statics_; }
   const ComponentRegistry* registry() const { return config_.registry; }
+  // Counts the objects' layer changes, so a system keeping layers can skip its check while none came.
+  std::uint64_t layerChanges() const { return layerChanges_; }
 
   // Services: created on first request, stepped in creation order.
   // Each service class has a slot number of its own, so finding one is an index, not a hash of
@@ -194,6 +196,7 @@ public:
 private:
   friend class SceneLoader;
   friend class Transform;
+  friend class GameObject;  // counts layer changes
   struct RoutineEntry;
   struct ScheduledCall;
   struct DelayedDestroy;
@@ -253,6 +256,7 @@ private:
   Random random_;
   Log log_;
   WorldStatics statics_;
+  std::uint64_t layerChanges_ = 0;
 
   std::vector<std::unique_ptr<Service>> services_;
   std::vector<Service*> serviceSlots_;  // by serviceSlot<S>(); null where none was made

@@ -453,11 +453,14 @@ void Physics::syncTransforms() { sync(); }
 
 void Physics::sync() {
   noteMoved();
-  for (std::size_t i = 0; i < layersSeen_.size(); ++i) {
-    LayerSeen& seen = layersSeen_[i];
-    if (seen.controller || seen.object->layer() == seen.layer) continue;
-    seen.layer = seen.object->layer();
-    queue(*colliders_[i]);
+  if (world().layerChanges() != layerChangesSeen_) {
+    layerChangesSeen_ = world().layerChanges();
+    for (std::size_t i = 0; i < layersSeen_.size(); ++i) {
+      LayerSeen& seen = layersSeen_[i];
+      if (seen.controller || seen.object->layer() == seen.layer) continue;
+      seen.layer = seen.object->layer();
+      queue(*colliders_[i]);
+    }
   }
   for (std::size_t i = 0; i < rigidbodies_.size(); ++i) syncRigidbody(*rigidbodies_[i]);
   for (CharacterController* cc : controllers_) syncController(*cc);

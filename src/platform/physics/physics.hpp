@@ -181,13 +181,15 @@ private:
   std::vector<Transform*> changed_, walk_;
   // Colliders to look at in the next sync, and the list being worked through.
   std::vector<Collider*> queued_, syncing_;
-  // Layers are plain fields of the objects: polled, from a compact list in colliders_ order.
+  // The layers the colliders' objects had, in colliders_ order, looked at again only when the
+  // world counted a layer change.
   struct LayerSeen {
     const GameObject* object;
     int layer;
     bool controller;
   };
   std::vector<LayerSeen> layersSeen_;
+  std::uint64_t layerChangesSeen_ = 0;
   std::size_t lastSynced_ = 0;  // colliders the last sync looked at, for the `physics` command
   std::uint32_t nextGroup_ = 1;
   std::array<std::string, kLayerCount> layerNames_;
