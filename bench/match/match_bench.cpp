@@ -9,10 +9,12 @@
 // the host's loopback address.
 //
 //   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R]
-//               [--map NAME] [--still] [--turn D] [--ip 127.0.0.X]
+//               [--map NAME] [--still] [--turn D] [--ip 127.0.0.X] [--per-second]
 // --map plays another map; --still leaves every player standing where it spawned; --turn D turns
 // every view D degrees a second; --ip hosts on that loopback address (port 7777 + its last octet)
-// instead of a free one picked at random, for machines where other matches may claim addresses.
+// instead of a free one picked at random, for machines where other matches may claim addresses;
+// --per-second adds the host's frame and its split for each game second of the measured frames
+// (medians over the runs), to tell a match's first seconds from the rest.
 #include "../juego_bench.hpp"
 #include "agents/AdministradorBots.hpp"
 #include "agents/ZombiWithGun.hpp"
@@ -29,6 +31,13 @@
 #include "platform/ui/ui_service.hpp"
 #include "player/VidaJugador.hpp"
 #include "player/Vista.hpp"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define RF_DUMP_SEGUNDO(n) CALLGRIND_DUMP_STATS_AT(n)
+#else
+#define RF_DUMP_SEGUNDO(n)
+#endif
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -222,6 +231,12 @@ struct Figures {
   // bytes at the IP level (each datagram's 28 bytes of IP and UDP header added).
   double clientDatagramsPerSecond = 0, clientIpBytesPerSecond = 0;
   double bytesPerClient = 0;      // host's sends per client per game second
+  // Per game second of the measured frames: the host's frame and its split, microseconds.
+  struct Segundo {
+    double frameMicros = 0;
+    double stepMicros[rf::FrameProfile::kSteps] = {};
+  };
+  std::vector<Segundo> segundos;
 };
 
 // The datagrams every client has received so far.
@@ -233,6 +248,7 @@ std::vector<rf::net::DatagramTotals> recibidos(Partida& p) {
 
 struct Opciones {
   int jugadores = 1, bots = 0, frames = 600, repeat = 3;
+  bool porSegundo = false;
   double realtime = 60;
   float giro = 0;  // degrees a second
   std::string ip;  // empty: a free one
@@ -258,8 +274,8 @@ Figures medir(const Opciones& o) {
   // The host's copies of the players, to check that they really ran.
   std::vector<std::pair<rf::GameObject*, rf::Vec3>> desde;
   for (rf::GameObject* go : p.host().findGameObjectsWithTag("jugador")) desde.emplace_back(go, go->transform().position());
-  rf::FrameProfile profile;
-  double cpu = 0, clientes = 0;
+  rf::FrameProfile profile, perfilSegundo;
+  double cpu = 0, clientes = 0, cpuSegundo = 0;
   std::uint64_t heap = 0;
   float t = 0;
   for (int i = 0; i < frames; ++i) {
@@ -267,15 +283,33 @@ Figures medir(const Opciones& o) {
     const double k0 = threadSeconds();
     for (std::size_t k = 1; k < p.mundos.size(); ++k) p.mundos[k]->step(kDt);
     clientes += threadSeconds() - k0;
+    const rf::FrameProfile antes = profile;
     p.host().setProfile(&profile);
     if (std::getenv("RF_HEAP_TRACE")) rf::bench::traceHeap(true);
     const std::uint64_t h0 = rf::bench::heapCalls();
     const double c0 = threadSeconds();
     hostFrameBackToBack(p.host());
-    cpu += threadSeconds() - c0;
+    const double esteFrame = threadSeconds() - c0;
+    cpu += esteFrame;
     heap += rf::bench::heapCalls() - h0;
     rf::bench::traceHeap(false);
     p.host().setProfile(nullptr);
+    if (!o.porSegundo) continue;
+    cpuSegundo += esteFrame;
+    for (int s = 0; s < rf::FrameProfile::kSteps; ++s) perfilSegundo.ns[s] += profile.ns[s] - antes.ns[s];
+    ++perfilSegundo.frames;
+    if (perfilSegundo.frames == 60 || i + 1 == frames) {
+      Figures::Segundo seg;
+      const auto n = static_cast<double>(perfilSegundo.frames);
+      seg.frameMicros = cpuSegundo / n * 1e6;
+      for (int s = 0; s < rf::FrameProfile::kSteps; ++s) seg.stepMicros[s] = static_cast<double>(perfilSegundo.ns[s]) / 1000.0 / n;
+      f.segundos.push_back(seg);
+      // Under callgrind each second is its own dump: instruction counts that the machine's load
+      // does not change.
+      RF_DUMP_SEGUNDO(("second " + std::to_string(f.segundos.size())).c_str());
+      perfilSegundo = {};
+      cpuSegundo = 0;
+    }
   }
   int corrieron = 0;
   for (auto& [go, p0] : desde) corrieron += rf::math::distance(go->transform().position(), p0) > 1;
@@ -335,11 +369,13 @@ double mediana(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   Opciones o;
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--still") gQuietos = true;
+    if (std::string(argv[i]) == "--per-second") o.porSegundo = true;
+  }
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string k = argv[i];
-    if (k == "--still") {
+    if (k == "--still" || k == "--per-second") {
       --i;
       continue;
     }
@@ -393,6 +429,17 @@ int main(int argc, char** argv) {
   if (realtime > 0)
     std::printf("%s/realtime_cpu,%.3f,%% of a core\n", name.c_str(),
                 med([](const Figures& f) { return f.realtimeCpuPercent; }));
+  if (o.porSegundo) {
+    std::size_t segundos = runs.front().segundos.size();
+    for (const Figures& f : runs) segundos = std::min(segundos, f.segundos.size());
+    for (std::size_t k = 0; k < segundos; ++k) {
+      const std::string seg = name + "/second:" + std::to_string(k + 1);
+      std::printf("%s/frame,%.1f,us\n", seg.c_str(), med([k](const Figures& f) { return f.segundos[k].frameMicros; }));
+      for (int s = 0; s < rf::FrameProfile::kSteps; ++s)
+        std::printf("%s/frame.%s,%.1f,us\n", seg.c_str(), rf::FrameProfile::kNames[s],
+                    med([k, s](const Figures& f) { return f.segundos[k].stepMicros[s]; }));
+    }
+  }
   if (realtime > 0 && jugadores > 1) {
     std::printf("%s/client_received_datagrams,%.1f,per s\n", name.c_str(),
                 med([](const Figures& f) { return f.clientDatagramsPerSecond; }));
