@@ -1,8 +1,10 @@
 // NavMesh queries on Detour: nearest walkable point and straightened paths.
 #include "platform/nav/nav_mesh.hpp"
 
+#include "platform/core/random.hpp"
 #include "platform/nav/nav_detour.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rf {
@@ -12,6 +14,11 @@ constexpr int kQueryNodes = 4096;
 constexpr int kMaxCorners = 256;
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Detour draws its random numbers through a bare function: the world's source is lent to it
+// for one query on this thread.
+thread_local Random* tAzar = nullptr;
+float azarDetour() { return tAzar ? std::min(tAzar->value(), 0.9999f) : 0.0f; }
 }  // namespace
 
 float NavPath::length() const {
@@ -46,6 +53,27 @@ std::optional<NavHit> NavMesh::samplePosition(const Vec3& point, float maxDistan
   const float d = glm::length(p - point);
   if (d > maxDistance + 1e-4f) return std::nullopt;
   return NavHit{p, d};
+}
+
+std::optional<NavHit> NavMesh::randomReachablePoint(const Vec3& from, float radius, Random& random,
+                                                    NavAreaMask areas) const {
+  const dtNavMeshQuery* q = query_->query;
+  if (!q || !finite(from) || !(radius > 0) || !std::isfinite(radius)) return std::nullopt;
+  const dtQueryFilter filter = nav::filterFor(areas);
+  dtPolyRef start = 0;
+  float nearest[3];
+  if (dtStatusFailed(q->findNearestPoly(&from.x, nav::kStartExtents, &filter, &start, nearest)) || !start)
+    return std::nullopt;
+  // Only polygons joined to the walker's own: a point on a roof or a cut-off ledge would make the
+  // path search flood the whole mesh before it gives up.
+  dtPolyRef ref = 0;
+  float point[3];
+  tAzar = &random;
+  const dtStatus st = q->findRandomPointAroundCircle(start, nearest, radius, &filter, azarDetour, &ref, point);
+  tAzar = nullptr;
+  if (dtStatusFailed(st) || !ref) return std::nullopt;
+  const Vec3 p(point[0], point[1], point[2]);
+  return NavHit{p, glm::length(p - from)};
 }
 
 nav::PolyPath nav::planPath(const dtNavMeshQuery& q, const float* from, const float* to, const dtQueryFilter& filter) {

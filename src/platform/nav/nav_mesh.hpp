@@ -18,6 +18,8 @@
 
 namespace rf {
 
+class Random;
+
 using NavAreaMask = std::uint32_t;
 inline constexpr NavAreaMask kAllNavAreas = 0xffffffffu;
 
@@ -45,6 +47,10 @@ public:
   // The walkable point nearest to `point`, no farther than maxDistance.
   std::optional<NavHit> samplePosition(const Vec3& point, float maxDistance,
                                        NavAreaMask areas = kAllNavAreas) const;
+  // A random walkable point that a walker at `from` can reach, within about `radius` of it along
+  // the mesh (chosen by area, with `random`); none when `from` is off the mesh.
+  std::optional<NavHit> randomReachablePoint(const Vec3& from, float radius, Random& random,
+                                             NavAreaMask areas = kAllNavAreas) const;
   // A path between the walkable points near `from` and `to`; Partial when `to` cannot be
   // reached (the path then ends at the reachable point nearest to it), Invalid when either end
   // is too far from the mesh.

@@ -75,6 +75,11 @@ std::optional<NavHit> Navigation::samplePosition(const Vec3& point, float maxDis
   return mesh_ ? mesh_->samplePosition(point, maxDistance, areas) : std::nullopt;
 }
 
+std::optional<NavHit> Navigation::randomReachablePoint(const Vec3& from, float radius, Random& random,
+                                                      NavAreaMask areas) const {
+  return mesh_ ? mesh_->randomReachablePoint(from, radius, random, areas) : std::nullopt;
+}
+
 NavPath Navigation::calculatePath(const Vec3& from, const Vec3& to, NavAreaMask areas) const {
   return mesh_ ? mesh_->findPath(from, to, areas) : NavPath{};
 }

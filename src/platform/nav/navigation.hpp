@@ -36,6 +36,8 @@ public:
   NavMeshCache& cache() { return cache_; }
 
   std::optional<NavHit> samplePosition(const Vec3& point, float maxDistance, NavAreaMask areas = kAllNavAreas) const;
+  std::optional<NavHit> randomReachablePoint(const Vec3& from, float radius, Random& random,
+                                             NavAreaMask areas = kAllNavAreas) const;
   NavPath calculatePath(const Vec3& from, const Vec3& to, NavAreaMask areas = kAllNavAreas) const;
 
 private:

@@ -1,7 +1,8 @@
 // Building navigation meshes (tiles, windings, bad triangles, caching, thread independence) and
-// querying them (nearest point, paths around obstacles, unreachable ends).
+// querying them (nearest point, reachable random points, paths around obstacles, unreachable ends).
 #include "platform/nav/nav_mesh_builder.hpp"
 
+#include "platform/core/random.hpp"
 #include "platform/nav/nav_scene.hpp"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,33 @@ TEST_F(NavArena, UnreachableDestinationGivesAPartialPathToTheNearestPoint) {
   EXPECT_FALSE(std::abs(end.x - 12) < 2.5f && std::abs(end.z - 12) < 2.5f);
   EXPECT_EQ(mesh_->findPath({-10, 0, 0}, {100, 0, 100}).status, NavPathStatus::Invalid) << "far from any mesh";
   EXPECT_EQ(mesh_->findPath({-10, 50, 0}, {10, 0, 0}).status, NavPathStatus::Invalid);
+}
+
+// A wandering walker draws only points it can reach: never the cut-off platform from the floor,
+// only the platform from on top of it.
+TEST_F(NavArena, RandomPointsAreOnlyWhereTheWalkerCanGo) {
+  Random azar(7);
+  int lejos = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::optional<NavHit> h = mesh_->randomReachablePoint({-10, 0, 0}, 40, azar);
+    ASSERT_TRUE(h.has_value());
+    EXPECT_LT(h->position.y, 0.3f) << "on the platform";
+    EXPECT_EQ(mesh_->findPath({-10, 0, 0}, h->position).status, NavPathStatus::Complete);
+    lejos += glm::length(h->position - Vec3(-10, 0, 0)) > 15;
+  }
+  EXPECT_GT(lejos, 20) << "the draws spread over the floor";
+  for (int i = 0; i < 20; ++i) {
+    const std::optional<NavHit> h = mesh_->randomReachablePoint(kIslandTop, 40, azar);
+    ASSERT_TRUE(h.has_value());
+    EXPECT_GT(h->position.y, 1.0f);
+  }
+  Random a(3), b(3);
+  EXPECT_EQ(mesh_->randomReachablePoint({0, 0, 10}, 10, a)->position,
+            mesh_->randomReachablePoint({0, 0, 10}, 10, b)->position) << "the same seed draws the same point";
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(mesh_->randomReachablePoint({nan, 0, 0}, 10, azar).has_value());
+  EXPECT_FALSE(mesh_->randomReachablePoint({-10, 0, 0}, 0, azar).has_value());
+  EXPECT_FALSE(mesh_->randomReachablePoint({100, 0, 100}, 10, azar).has_value()) << "off the mesh";
 }
 
 TEST(NavBuild, EmptyGeometryGivesAnEmptyMeshThatFindsNothing) {
