@@ -6,6 +6,7 @@
 #include "platform/core/world.hpp"
 #include "ui/horizontalSelector.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rf {
@@ -54,7 +55,12 @@ Vec3 AdministradorBots::GetRandomSpawnPoint() {
   std::erase_if(spawnPoints, [](const Ref<GameObject>& r) { return !r; });
   if (spawnPoints.empty()) return Vec3{0, 0, 0};
   // A point somebody stands on would put two bodies inside each other: draw among the free ones
-  // while there are any.
+  // while there are any. The bodies are looked up once, not once per point: each lookup walks the
+  // whole map.
+  ocupantes_.clear();
+  for (ZombiWithGun* z : world().findObjectsOfType<ZombiWithGun>())
+    if (z->vida > 0) ocupantes_.push_back(z->transform().position());
+  for (GameObject* j : world().findGameObjectsWithTag("jugador")) ocupantes_.push_back(j->transform().position());
   libres_.clear();
   for (const Ref<GameObject>& p : spawnPoints)
     if (!ocupado(p->transform().position())) libres_.push_back(p.get());
@@ -66,16 +72,11 @@ Vec3 AdministradorBots::GetRandomSpawnPoint() {
   return spawnPoints[static_cast<std::size_t>(i)]->transform().position();
 }
 
-bool AdministradorBots::ocupado(const Vec3& punto) {
+bool AdministradorBots::ocupado(const Vec3& punto) const {
   // Bodies stand above the point they were put on: compare across the ground, within a body's height.
-  const auto encima = [&](const Vec3& p) {
+  return std::any_of(ocupantes_.begin(), ocupantes_.end(), [&](const Vec3& p) {
     return std::abs(p.y - punto.y) < 2.5f && math::distance(Vec3{p.x, 0, p.z}, Vec3{punto.x, 0, punto.z}) < 1.5f;
-  };
-  for (ZombiWithGun* z : world().findObjectsOfType<ZombiWithGun>())
-    if (z->vida > 0 && encima(z->transform().position())) return true;
-  for (GameObject* j : world().findGameObjectsWithTag("jugador"))
-    if (encima(j->transform().position())) return true;
-  return false;
+  });
 }
 
 Routine AdministradorBots::RutinaGenerarBots() {

@@ -37,9 +37,10 @@ public:
 
 private:
   void AlCargarEscena(const std::string& escena);
-  bool ocupado(const Vec3& punto);  // a living bot or a player stands there
+  bool ocupado(const Vec3& punto) const;  // a living bot or a player stands there (of ocupantes_)
   SubscriptionId escenaCargada_ = 0;
   std::vector<GameObject*> libres_;
+  std::vector<Vec3> ocupantes_;  // where the living bots and the players stand, gathered once per draw
 };
 
 }  // namespace rf

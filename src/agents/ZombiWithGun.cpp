@@ -26,11 +26,7 @@ namespace {
 constexpr std::array<const char*, 6> kEstados{"recorriendoMapa", "siguiendo", "escondiendose",
                                               "apuntando",       "recargando", "disparando"};
 constexpr float kVelocidad = 6, kAceleracion = 2, kVelocidadAngular = 300;
-// A chased target must move this far before the path is asked for again.
-constexpr float kRecalcularDestino = 0.5f;
 constexpr double kEsperaRevivir = 5;
-constexpr double kVistaVigente = 0.2;  // seconds a still view is taken as known
-constexpr float kVistaQuieto = 0.05f;  // what counts as still
 
 }  // namespace
 
@@ -173,7 +169,9 @@ void ZombiWithGun::Update() {
 void ZombiWithGun::Destino(const Vec3& p) {
   NavMeshAgent* n = navMesh.get();
   if (!n) return;
-  if (conDestino_ && math::distance(p, ultimoDestino_) < kRecalcularDestino) return;
+  if (conDestino_ &&
+      math::distance(p, ultimoDestino_) < DistanciaRecalcularDestino(math::distance(p, transform().position())))
+    return;
   if (n->setDestination(p)) {
     ultimoDestino_ = p;
     conDestino_ = true;
@@ -181,12 +179,13 @@ void ZombiWithGun::Destino(const Vec3& p) {
 }
 
 bool ZombiWithGun::VistaDespejada(GameObject& blanco) {
-  // Standing still at a still target, the last answer holds a moment: the casts are a bot's
-  // dearest work, and the map between the two has not changed.
+  // The last answer holds a moment while neither has gone far: the casts are a bot's dearest
+  // work, and the map between the two has not changed.
   const double ahora = world().time().time;
   const Vec3 desdeAqui = transform().position(), alBlanco = blanco.transform().position();
-  if (vista_.blanco.get() == &blanco && ahora - vista_.cuando < kVistaVigente &&
-      math::distance(vista_.desde, desdeAqui) < kVistaQuieto && math::distance(vista_.hacia, alBlanco) < kVistaQuieto)
+  if (vista_.blanco.get() == &blanco &&
+      VistaVigente(static_cast<float>(ahora - vista_.cuando), math::distance(vista_.desde, desdeAqui),
+                   math::distance(vista_.hacia, alBlanco)))
     return vista_.despejada;
   vista_ = {&blanco, desdeAqui, alBlanco, ahora, CalcularVista(blanco)};
   return vista_.despejada;
@@ -273,9 +272,11 @@ void ZombiWithGun::AnimarCopia(float dt) {
 }
 
 Vec3 ZombiWithGun::RandomNavmeshLocation(float radius) {
+  // A point it can walk to: one out of reach (a roof) would have the path search comb the whole
+  // map for nothing, and the bot walk to the edge nearest to it.
   const Vec3 aqui = transform().position();
-  const Vec3 punto = aqui + world().random().insideUnitSphere() * radius;
-  if (std::optional<NavHit> h = world().service<Navigation>().samplePosition(punto, radius, 1)) return h->position;
+  if (std::optional<NavHit> h = world().service<Navigation>().randomReachablePoint(aqui, radius, world().random(), 1))
+    return h->position;
   return aqui;  // nowhere reachable near it: it stands and draws again next frame
 }
 
@@ -338,6 +339,8 @@ void ZombiWithGun::Morir() {
   if (NavMeshAgent* n = navMesh.get()) {
     n->setVelocity(Vec3{0, 0, 0});
     n->acceleration = 0;
+    // A body lying dead walks nowhere: its agent rests until it comes back.
+    if (isServer()) n->setEnabled(false);
   }
   Sonar(morir);
   if (MapMarker* m = mapMarker.get()) m->isActive = false;
@@ -362,6 +365,7 @@ Routine ZombiWithGun::Transportar(Vec3 newPos) {
   if (muerto) {
     Revivir();
     if (Animator* anim = controladorAnimaciones.get()) anim->setBool("muerto", false);
+    if (NavMeshAgent* n = navMesh.get(); n && isServer()) n->setEnabled(true);
     // The melee check ends with a death; a bot that came back strikes again.
     StartCoroutine(VerificarDistancia());
     world().log().info("agent back: " + std::to_string(netId()));

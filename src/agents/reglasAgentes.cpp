@@ -3,6 +3,7 @@
 #include "weapons/reglasArmas.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rf {
 
@@ -26,6 +27,17 @@ GolpeZombi ClasificarGolpeZombi(std::string_view nombre, std::string_view tag) {
   if (tag == "jugador") return GolpeZombi::Jugador;
   if (EsSuperficieConImpacto(tag)) return GolpeZombi::Superficie;
   return GolpeZombi::Nada;
+}
+
+float DistanciaRecalcularDestino(float distanciaAlBlanco) {
+  return std::max(0.5f, 0.1f * (std::isfinite(distanciaAlBlanco) ? distanciaAlBlanco : 0.0f));
+}
+
+bool VistaVigente(float segundos, float movioBot, float movioBlanco) {
+  if (!(segundos >= 0)) return false;
+  const float movio = std::max(movioBot, movioBlanco);
+  if (segundos < 0.2f && movio < 0.05f) return true;
+  return segundos < 0.1f && movio < 0.5f;
 }
 
 std::int32_t DanioZombiCabeza(std::int32_t danio) { return static_cast<std::int32_t>(danio * 1.5); }

@@ -36,6 +36,15 @@ GolpeZombi ClasificarGolpeZombi(std::string_view nombre, std::string_view tag);
 std::int32_t DanioZombiCabeza(std::int32_t danio);
 std::int32_t DanioZombiCuerpo(std::int32_t danio);
 
+// A chasing bot asks for a new path once its target has moved this far from the point it last
+// walked to: half a metre near it, a tenth of the distance between them farther off (a far
+// target's small steps change nothing about the way there).
+float DistanciaRecalcularDestino(float distanciaAlBlanco);
+
+// How long a bot may go by its last look along its eye lines to the target: 0.2 s while neither
+// moved more than 5 cm, 0.1 s while neither moved more than half a metre; else it looks again.
+bool VistaVigente(float segundos, float movioBot, float movioBlanco);
+
 // A bot's reload lasts its reload time plus the shot pause plus half a second.
 inline float DuracionRecarga(float tiempoRecargando, float frecuenciaDisparo) {
   return tiempoRecargando + frecuenciaDisparo + 0.5f;

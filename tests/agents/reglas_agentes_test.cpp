@@ -1,8 +1,10 @@
 // The agents' rules as tables: the bar's colour bands, health after a hit, the grenade range and
-// what a bot's shot does to what it hits.
+// what a bot's shot does to what it hits, when a chase plans again and how long a look holds.
 #include "agents/reglasAgentes.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace rf {
 namespace {
@@ -45,6 +47,24 @@ TEST(ReglasAgentes, ABotsHitIsClassifiedByNameThenTag) {
   EXPECT_EQ(DanioZombiCabeza(25), 37);
   EXPECT_EQ(DanioZombiCuerpo(25), 75);
   EXPECT_FLOAT_EQ(DuracionRecarga(0.5f, 0.3f), 1.3f);
+}
+
+TEST(ReglasAgentes, AChaseAsksForANewPathAfterHalfAMetreNearAndATenthOfTheDistanceFar) {
+  struct Caso {
+    float distancia, umbral;
+  } casos[] = {{0, 0.5f}, {3, 0.5f}, {5, 0.5f}, {20, 2}, {80, 8}, {-1, 0.5f}, {INFINITY, 0.5f}, {NAN, 0.5f}};
+  for (const Caso& c : casos) EXPECT_FLOAT_EQ(DistanciaRecalcularDestino(c.distancia), c.umbral) << c.distancia;
+}
+
+TEST(ReglasAgentes, ALookHoldsLongerWhileBothStandThanWhileTheyMove) {
+  struct Caso {
+    float segundos, bot, blanco;
+    bool vigente;
+  } casos[] = {{0, 0, 0, true},          {0.19f, 0.04f, 0, true},  {0.21f, 0, 0, false},   {0.15f, 0, 0.06f, false},
+               {0.09f, 0.3f, 0.49f, true}, {0.09f, 0.51f, 0, false}, {0.11f, 0.1f, 0.1f, false}, {-1, 0, 0, false},
+               {NAN, 0, 0, false}};
+  for (const Caso& c : casos)
+    EXPECT_EQ(VistaVigente(c.segundos, c.bot, c.blanco), c.vigente) << c.segundos << " " << c.bot << " " << c.blanco;
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ constexpr int kCorners = 16;
 // them falls within the braking distance does it straighten the rest.
 constexpr int kSteerCorners = 4;
 constexpr float kArrived = 1e-3f;
+// Corners found a few steps back along the same path still steer right while the walk since has
+// stayed well short of the first of them: straightening is most of a walking agent's frame.
+constexpr std::uint64_t kCornerSteps = 6;
+constexpr float kCornerMargin = 0.5f;
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vec3 flat(const Vec3& v) { return {v.x, 0, v.z}; }
@@ -43,19 +47,33 @@ struct NavAgent::Impl {
   // every frame, and straightening reads the mesh along the whole path.
   struct Corners {
     std::uint64_t version = 0;  // of the corridor they came from; 0: none yet
+    std::uint64_t steps = 0;    // the steps taken along it then
+    float walked = 0;           // the distance walked then
+    float reach = 0;            // from there to the first corner
     int n = 0;
     float verts[kCorners * 3];
     unsigned char flags[kCorners];
   };
   Corners few, all;
-  std::uint64_t version = 1;  // moves on with every change to the corridor
+  std::uint64_t version = 1;  // moves on with every new path or place
+  std::uint64_t steps = 0;    // moves on with every step along the path
+  float walked = 0;           // along it
   void changed() { ++version; }
-  const Corners& corners(int max, dtNavMeshQuery* q) {
+  void stepped(float length) {
+    ++steps;
+    walked += length;
+  }
+  const Corners& corners(int max, dtNavMeshQuery* q, const Vec3& at) {
     Corners& c = max < kCorners ? few : all;
-    if (c.version != version) {
+    const bool recent = c.version == version && c.n > 0 && steps - c.steps < kCornerSteps &&
+                        walked - c.walked < c.reach - kCornerMargin;
+    if (c.version != version || (c.steps != steps && !recent)) {
       dtPolyRef polys[kCorners];
       c.n = corridor.findCorners(c.verts, c.flags, polys, max, q, &filter);
       c.version = version;
+      c.steps = steps;
+      c.walked = walked;
+      c.reach = c.n > 0 ? glm::length(Vec3(c.verts[0], c.verts[1], c.verts[2]) - at) : 0.0f;
     }
     return c;
   }
@@ -129,7 +147,7 @@ void NavAgent::plan() {
 
 // The length along the path's first `corners` corners (at most kCorners), then straight to its end.
 float NavAgent::pathDistance(Vec3* steer, bool* last, int corners) const {
-  const Impl::Corners& found = impl_->corners(std::min(corners, kCorners), mesh_.query().query);
+  const Impl::Corners& found = impl_->corners(std::min(corners, kCorners), mesh_.query().query, position_);
   const int n = found.n;
   const float* verts = found.verts;
   const unsigned char* flags = found.flags;
@@ -162,7 +180,7 @@ float NavAgent::remainingDistance() const {
 std::vector<Vec3> NavAgent::corners() const {
   std::vector<Vec3> out{position_};
   if (!hasPath_) return out;
-  const Impl::Corners& found = impl_->corners(kCorners, mesh_.query().query);
+  const Impl::Corners& found = impl_->corners(kCorners, mesh_.query().query, position_);
   const int n = found.n;
   const float* verts = found.verts;
   for (int i = 0; i < n; ++i) out.emplace_back(verts[3 * i], verts[3 * i + 1], verts[3 * i + 2]);
@@ -222,7 +240,7 @@ void NavAgent::update(float dt) {
   if (glm::length(step) > 1e-6f) {
     const Vec3 target = position_ + step;
     impl_->corridor.movePosition(&target.x, q, &impl_->filter);
-    impl_->changed();
+    impl_->stepped(glm::length(step));
     const float* p = impl_->corridor.getPos();
     position_ = Vec3(p[0], p[1], p[2]);
   }
