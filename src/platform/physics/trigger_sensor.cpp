@@ -47,17 +47,22 @@ void TriggerSensor::OnDisable() {
 void TriggerSensor::FixedUpdate() {
   sinceSight_ += world().time().fixedDeltaTime;
   if (lineOfSight && sinceSight_ >= lineOfSightInterval) retestSight_ = true;
-  refresh();
+  // A quiet step (no contact change, no look due, no layer moved) leaves the list as it is; a tag
+  // can change unannounced, so a sensor that needs one looks every step.
+  if (changed_ || retestSight_ || !requireTag.empty() || world().layerChanges() != layerChanges_) refresh();
 }
 
 void TriggerSensor::noteContact(Collider& other, bool entering) {
   if (other.isTrigger) return;  // volumes do not detect volumes
   auto same = [&](const Inside& in) { return in.collider.get() == &other; };
   if (!entering) {
-    std::erase_if(inside_, same);
+    changed_ = std::erase_if(inside_, same) > 0 || changed_;
     return;
   }
-  if (std::none_of(inside_.begin(), inside_.end(), same)) inside_.push_back({&other, targetOf(other)});
+  if (std::none_of(inside_.begin(), inside_.end(), same)) {
+    inside_.push_back({&other, targetOf(other)});
+    changed_ = true;
+  }
 }
 
 void TriggerSensor::colliderLeaving(Collider& c) {
@@ -65,6 +70,7 @@ void TriggerSensor::colliderLeaving(Collider& c) {
     // One of the sensor's own volumes: what it held comes back as enters when it returns.
     inside_.clear();
     sight_.clear();
+    changed_ = true;
     loseAll();
     return;
   }
@@ -100,6 +106,8 @@ bool TriggerSensor::clearView(const GameObject& target) const {
 
 void TriggerSensor::refresh() {
   if (!isActiveAndEnabled()) return;
+  changed_ = false;
+  layerChanges_ = world().layerChanges();
   // The objects that count now, in the order their first collider came in.
   eligible_.clear();
   for (const Inside& in : inside_) {

@@ -91,6 +91,10 @@ private:
   float sinceSight_ = 0.0f;
   bool registered_ = false;  // with the physics
   bool retestSight_ = false;
+  // Something that may change the list happened since the last refresh: a contact came or went,
+  // or a layer changed somewhere in the world (colliders going away refresh at once).
+  bool changed_ = true;
+  std::uint64_t layerChanges_ = 0;
 };
 
 }  // namespace rf

@@ -226,6 +226,22 @@ TEST_F(TriggerSensorTest, ATagChangedWhileInsideIsTakenAtTheNextStep) {
   EXPECT_EQ(events, (std::vector<std::string>{"+m", "-m"}));
 }
 
+// With nothing entering or leaving, the list is looked at again only after a layer change.
+TEST_F(TriggerSensorTest, ALayerChangedWhileInsideIsTakenAtTheNextStep) {
+  TriggerSensor* s = sensorAt({0, 1, 0});
+  s->detectOnLayers = layerBit(0);
+  GameObject* m = mover("m", {0, 1, 0});
+  frames(3);
+  EXPECT_TRUE(s->isDetected(*m));
+  m->setLayer(4);
+  frames(1);
+  EXPECT_FALSE(s->isDetected(*m));
+  frames(2);
+  m->setLayer(0);
+  frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"+m", "-m", "+m"}));
+}
+
 TEST_F(TriggerSensorTest, LineOfSightBlockedAndClearedAFewTimesASecond) {
   TriggerSensor* s = sensorAt({0, 1, 0});
   s->lineOfSight = true;
