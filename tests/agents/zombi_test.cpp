@@ -142,6 +142,9 @@ TEST_F(Zombi, ItDiesAndComesBackFiveSecondsLaterAtASpawnPoint) {
     enPunto = enPunto || math::distance(Vec3{a.x, 0, a.z}, Vec3{b.x, 0, b.z}) < 1.0f;
   }
   EXPECT_TRUE(enPunto);
+  // Its agent rested while it lay dead; back, it walks again.
+  const Vec3 vuelto = z.transform().position();
+  EXPECT_TRUE(p.runUntil([&] { return math::distance(z.transform().position(), vuelto) > 1.0f; }, 5));
 }
 
 TEST_F(Zombi, ABotIsPlacedOnASpawnPointNobodyStandsOnWhileThereIsOne) {
