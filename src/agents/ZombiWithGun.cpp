@@ -27,6 +27,7 @@ constexpr std::array<const char*, 6> kEstados{"recorriendoMapa", "siguiendo", "e
                                               "apuntando",       "recargando", "disparando"};
 constexpr float kVelocidad = 6, kAceleracion = 2, kVelocidadAngular = 300;
 constexpr double kEsperaRevivir = 5;
+constexpr float kDeFrente = 0.99985f;  // cos 1 degree
 
 }  // namespace
 
@@ -247,7 +248,12 @@ void ZombiWithGun::MaquinaEstados(float dt) {
     if (anim) anim->setBool("idleWithGun", true);
     Vec3 dir = blanco->transform().position() - transform().position();
     dir.y = 0;  // the body stays upright; the shot aims on its own
-    if (math::magnitude(dir) > 0.001f)
+    // Already facing it (within a degree), the body is left alone: turning it every frame by a
+    // sliver would move its hit boxes in the physics for nothing.
+    Vec3 frente = transform().forward();
+    frente.y = 0;
+    const float largo = math::magnitude(dir) * math::magnitude(frente);
+    if (math::magnitude(dir) > 0.001f && !(largo > 0 && math::dot(dir, frente) / largo > kDeFrente))
       transform().setRotation(math::slerp(transform().rotation(), math::lookRotation(dir), velocidadRotacion * dt));
     if (tiempoApuntando < 2) tiempoApuntando += dt;
   } else {
