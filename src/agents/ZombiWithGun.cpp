@@ -351,17 +351,17 @@ void ZombiWithGun::Morir() {
   Sonar(morir);
   if (MapMarker* m = mapMarker.get()) m->isActive = false;
   world().log().info("agent died: " + std::to_string(netId()) + " by " + std::to_string(netIdEmisor));
-  if (!isServer()) return;
-  Vec3 destino = transform().position();
-  if (AdministradorBots* a = administradorBots.get(); a && !a->spawnPoints.empty()) destino = a->GetRandomSpawnPoint();
-  StartCoroutine(EnviarTransportar(destino));
+  if (isServer()) StartCoroutine(EnviarTransportar());
 }
 
 // The server keeps the 5 s and then tells every peer at once: a peer that counted on its own
 // would come back later than the server by the message's travel time, and drop a hit the server
-// applied to the bot in that moment.
-Routine ZombiWithGun::EnviarTransportar(Vec3 destino) {
+// applied to the bot in that moment. The spawn point is drawn then, not at the death: two bots
+// dying close together would otherwise both be sent to a point that was free when they fell.
+Routine ZombiWithGun::EnviarTransportar() {
   co_await WaitForSeconds{kEsperaRevivir};
+  Vec3 destino = transform().position();
+  if (AdministradorBots* a = administradorBots.get(); a && !a->spawnPoints.empty()) destino = a->GetRandomSpawnPoint();
   clientCall(&ZombiWithGun::RpcTransportar, destino);
 }
 

@@ -70,7 +70,7 @@ protected:
 private:
   Routine VerificarDistancia();
   Routine Transportar(Vec3 newPos);
-  Routine EnviarTransportar(Vec3 destino);
+  Routine EnviarTransportar();
   void MaquinaEstados(float dt);
   // Both eye lines reach the target (the target's own colliders do not block it).
   bool VistaDespejada(GameObject& blanco);

@@ -168,6 +168,31 @@ TEST_F(Zombi, ABotIsPlacedOnASpawnPointNobodyStandsOnWhileThereIsOne) {
   EXPECT_TRUE(std::any_of(puntos.begin(), puntos.end(), [&](const Vec3& r) { return math::distance(q, r) < 0.01f; }));
 }
 
+// The point is drawn when the bot comes back: the first of two bots that fell together stands on
+// one of two points by the time the second draws.
+TEST_F(Zombi, TwoBotsThatDieTogetherComeBackOnDifferentSpawnPoints) {
+  auto* admin = p.world.findObjectOfType<AdministradorBots>(true);
+  ASSERT_NE(admin, nullptr);
+  std::vector<GameObject*> puntos = p.world.findGameObjectsWithTag("Respawn");
+  ASSERT_GE(puntos.size(), 2u);
+  admin->spawnPoints = {puntos[0], puntos[1]};
+  ponerJugador({0, 1, 20});
+  controladorAgentes::Local(p.world)->GenerarBot({-6, 1, -30});
+  controladorAgentes::Local(p.world)->GenerarBot({6, 1, -30});
+  p.run(2);
+  ASSERT_TRUE(p.world.service<Console>().execute("agents_hold 1"));
+  auto bots = p.world.findObjectsOfType<ZombiWithGun>();
+  ASSERT_EQ(bots.size(), 2u);
+  for (ZombiWithGun* z : bots) {
+    ASSERT_TRUE(p.world.service<Console>().execute("agent_hurt " + std::to_string(z->netId()) + " 500"));
+    p.run(30);
+  }
+  ASSERT_TRUE(p.runUntil([&] { return !bots[0]->estaMuerto() && !bots[1]->estaMuerto(); }, 7));
+  p.run(10);
+  const Vec3 a = bots[0]->transform().position(), b = bots[1]->transform().position();
+  EXPECT_GT(math::distance(Vec3{a.x, 0, a.z}, Vec3{b.x, 0, b.z}), 1.5f);
+}
+
 TEST_F(Zombi, TheSpecialButtonSummonsAnAgentOfThePlayersOwnBelowItAndNoMoreThanTheLimit) {
   controladorAgentes& c = *controladorAgentes::Local(p.world);
   Vec3 donde{0, 0, 0};
