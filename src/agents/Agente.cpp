@@ -53,14 +53,17 @@ GameObject* Agente::jugadorLocal() const {
   return r ? r->jugador.get() : nullptr;
 }
 
+// The full health is the template's, taken before anything can hurt the copy: on a client a hit
+// may arrive in the frame the bot is spawned, before its Start.
+void Agente::Awake() { vidaInicial = vida; }
+
 void Agente::Start() {
   administradorRed = world().findObjectOfType<AdministradorRed>(true);
   mapMarker = getComponent<MapMarker>();
-  vidaInicial = vida;
   barraSalud = getComponentInChildren<Slider>(true);
   if (Slider* s = barraSalud.get()) {
     s->setMaxValue(static_cast<float>(vidaInicial));
-    s->setValueWithoutNotify(static_cast<float>(vidaInicial));
+    s->setValueWithoutNotify(static_cast<float>(vida));
     if (Transform* fill = s->transform().find("Fill")) ImagenColor = fill->gameObject().getComponent<Image>();
   }
   AjustarColorBarraSalud();

@@ -34,6 +34,7 @@ public:
   // On the peer that saw the hit: attacker, damage, the agent's network id.
   static inline PerWorld<Event<std::uint32_t, std::int32_t, std::uint32_t>> eventoRecibirDanioDesdeControlador;
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 

@@ -147,6 +147,25 @@ TEST_F(Zombi, ItDiesAndComesBackFiveSecondsLaterAtASpawnPoint) {
   EXPECT_TRUE(p.runUntil([&] { return math::distance(z.transform().position(), vuelto) > 1.0f; }, 5));
 }
 
+// On a client a hit can come in the frame the bot is spawned, before its Start: it comes back at
+// the template's full health all the same, not at what it had left after that first hit.
+TEST_F(Zombi, AHitBeforeItsFirstFrameDoesNotLowerTheHealthItComesBackWith) {
+  ponerJugador({0, 1, 20});
+  controladorAgentes::Local(p.world)->GenerarBot({0, 1, -30});
+  auto bots = p.world.findObjectsOfType<ZombiWithGun>(true);
+  ASSERT_EQ(bots.size(), 1u);
+  ZombiWithGun& z = *bots.front();
+  z.RecibirDanioLocal(kSinJugador, 30);
+  EXPECT_EQ(z.vida, 170);
+  p.run(2);
+  EXPECT_EQ(z.vida, 170);
+  ASSERT_TRUE(p.world.service<Console>().execute("agent_hurt " + std::to_string(z.netId()) + " 500"));
+  p.run(2);
+  ASSERT_TRUE(z.estaMuerto());
+  EXPECT_TRUE(p.runUntil([&] { return !z.estaMuerto(); }, 7));
+  EXPECT_EQ(z.vida, 200);
+}
+
 TEST_F(Zombi, ABotIsPlacedOnASpawnPointNobodyStandsOnWhileThereIsOne) {
   auto* admin = p.world.findObjectOfType<AdministradorBots>(true);
   ASSERT_NE(admin, nullptr);
