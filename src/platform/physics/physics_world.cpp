@@ -177,13 +177,13 @@ void PhysicsWorld::Impl::addToWorld(Body& b) {
   world.addRigidBody(b.rb.get());
   b.inWorld = true;
   if (b.type != BodyType::Static) addMoving(b);
-  if (b.type == BodyType::Kinematic) {
-    b.rb->forceActivationState(DISABLE_DEACTIVATION);
-  } else if (b.type == BodyType::Dynamic) {
+  if (b.type != BodyType::Static) {
+    // A kinematic body left where it is falls asleep like a dynamic one; placing it wakes it.
     b.rb->forceActivationState(ACTIVE_TAG);
     b.rb->activate(true);
   }
   applyGravity(b);  // adding resets it to the world's
+  changed(b);
 }
 
 void PhysicsWorld::Impl::removeFromWorld(Body& b) {
@@ -197,7 +197,9 @@ void PhysicsWorld::Impl::removeFromWorld(Body& b) {
 // Re-creates the body's broad-phase entry, so pairs are filtered again after a change of
 // layer, trigger flag or matrix. Tracked pairs stay; the next step confirms or ends them.
 void PhysicsWorld::Impl::refilter(Body& b) {
-  if (b.inWorld) world.refreshBroadphaseProxy(b.rb.get());
+  if (!b.inWorld) return;
+  world.refreshBroadphaseProxy(b.rb.get());
+  changed(b);
 }
 
 // Shape, type and mass changes: Bullet wants the body out of the world meanwhile.
@@ -250,6 +252,7 @@ void PhysicsWorld::Impl::wakeTouching(Body& b) {
 void PhysicsWorld::Impl::placed(Body& b) {
   if (b.inWorld) world.updateSingleAabb(b.rb.get());
   if (b.type == BodyType::Dynamic) b.rb->activate(true);
+  changed(b);
 }
 
 namespace {
@@ -282,27 +285,43 @@ void PhysicsWorld::Impl::trackContacts() {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     Body* a = bodyOf(m->getBody0());
     Body* b = bodyOf(m->getBody1());
-    if (!a || !b || !a->inWorld || !b->inWorld) continue;
+    if (!a || !b || !a->inWorld || !b->inWorld || m->getNumContacts() == 0) continue;
     const bool trigger = a->trigger || b->trigger;
-    for (int j = 0; j < m->getNumContacts(); ++j) {
+    // Between two single shapes every point names the same pair, and only the first point
+    // that counts for each list matters: the pair is looked up once.
+    const bool onePair = !a->compound && !b->compound;
+    bool wantApproach = true, wantTouch = true;
+    bool was = false;
+    PairKey key{};
+    ShapeKey ka = 0, kb = 0;
+    for (int j = 0; j < m->getNumContacts() && (wantApproach || wantTouch); ++j) {
       const btManifoldPoint& p = m->getContactPoint(j);
-      const int sa = shapeIndex(*a, p.m_index0), sb = shapeIndex(*b, p.m_index1);
-      if (!(matrix[a->layerOf(sa)] & layerBit(b->layerOf(sb)))) continue;
-      ShapeKey ka = keyOf(a->id, sa);
-      ShapeKey kb = keyOf(b->id, sb);
-      const PairKey key{std::min(ka, kb), std::max(ka, kb)};
-      const bool was = findKey(touching, key) != touching.end();
+      if (j == 0 || !onePair) {
+        const int sa = shapeIndex(*a, p.m_index0), sb = shapeIndex(*b, p.m_index1);
+        if (!(matrix[a->layerOf(sa)] & layerBit(b->layerOf(sb)))) {
+          if (onePair) break;
+          continue;
+        }
+        ka = keyOf(a->id, sa);
+        kb = keyOf(b->id, sb);
+        key = {std::min(ka, kb), std::max(ka, kb)};
+        was = findKey(touching, key) != touching.end();
+        wantApproach = !trigger && !was;
+        wantTouch = true;
+      }
       const float limit = trigger ? (was ? kTriggerKeep : kTriggerEnter) : (was ? kSolidKeep : kSolidEnter);
-      if (!trigger && !was && p.getDistance() < kSolidKeep) {
+      if (wantApproach && p.getDistance() < kSolidKeep) {
         auto seen = findKey(approaching, key);
         const Vec3 v = velocityBefore(*a) - velocityBefore(*b);
         nextApproaching.push_back({key, seen != approaching.end() ? seen->velocity : (ka == key.lo ? v : -v), seq++});
+        wantApproach = !onePair;
       }
-      if (!(p.getDistance() < limit)) continue;
-      Touch t{trigger, ka, kb, toVec(p.getPositionWorldOnB()), toVec(p.m_normalWorldOnB)};
+      if (!wantTouch || !(p.getDistance() < limit)) continue;
+      Touch t{trigger, ka, kb, a, b, toVec(p.getPositionWorldOnB()), toVec(p.m_normalWorldOnB)};
       // The trigger volume goes first when only one side is a trigger.
-      if (trigger && !a->trigger) std::swap(t.first, t.second), t.normal = -t.normal;
+      if (trigger && !a->trigger) std::swap(t.first, t.second), std::swap(t.firstBody, t.secondBody), t.normal = -t.normal;
       found.push_back({key, t, seq++});
+      wantTouch = !onePair;
     }
   }
   keepFirstPerKey(nextApproaching);
@@ -336,10 +355,8 @@ void PhysicsWorld::Impl::trackContacts() {
 ContactEvent PhysicsWorld::Impl::event(ContactKind kind, const Touch& t) const {
   ContactEvent e;
   e.kind = kind;
-  const Body* a = find(bodyIdOf(t.first));
-  const Body* b = find(bodyIdOf(t.second));
-  if (a) e.a = refOf(*a, shapeOf(t.first));
-  if (b) e.b = refOf(*b, shapeOf(t.second));
+  e.a = refOf(*t.firstBody, shapeOf(t.first));
+  e.b = refOf(*t.secondBody, shapeOf(t.second));
   e.point = t.point;
   e.normal = t.normal;
   return e;
@@ -536,6 +553,9 @@ void PhysicsWorld::setPose(BodyId id, const Vec3& p, const Quat& q) {
   Body* b = impl_->find(id);
   if (!b || !finite(p) || !finite(q)) return;
   const btTransform t = bt(p, unit(q)) * b->offset;
+  // Put back where it stands, a static or kinematic body has nothing to look at again.
+  if (b->type != BodyType::Dynamic && t == b->rb->getWorldTransform() && t == b->rb->getInterpolationWorldTransform())
+    return;
   b->rb->setWorldTransform(t);
   b->rb->setInterpolationWorldTransform(t);  // a teleport: no velocity from the jump
   impl_->placed(*b);
@@ -545,7 +565,9 @@ void PhysicsWorld::movePose(BodyId id, const Vec3& p, const Quat& q) {
   Body* b = impl_->find(id);
   if (!b || b->type != BodyType::Kinematic) return setPose(id, p, q);
   if (!finite(p) || !finite(q)) return;
-  b->rb->setWorldTransform(bt(p, unit(q)) * b->offset);
+  const btTransform t = bt(p, unit(q)) * b->offset;
+  if (t == b->rb->getWorldTransform()) return;
+  b->rb->setWorldTransform(t);
   impl_->placed(*b);
 }
 
@@ -722,6 +744,7 @@ void PhysicsWorld::addExplosionForce(BodyId id, float force, const Vec3& center,
 void PhysicsWorld::step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   for (Body* b : impl_->moving) b->velocityBeforeStep = toVec(b->rb->getLinearVelocity());
+  ++impl_->dispatcher.step;
   impl_->world.stepSimulation(dt, 0, dt);
   impl_->trackContacts();
 }

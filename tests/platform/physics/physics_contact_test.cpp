@@ -260,6 +260,101 @@ TEST(Contacts, AFastBodyDestroyedWhileTouchingLeavesNothingBehind) {
   }
 }
 
+// Bodies left standing fall asleep and pairs where neither side moved are not looked at again,
+// but what they report stays the same: a stay every step, and an exit or an enter on the step
+// after either side is placed or reshaped.
+struct StillCase {
+  const char* name;
+  void (*leave)(TriggerScene&);  // what ends the pair after a long rest
+};
+
+class StillPairs : public ::testing::TestWithParam<StillCase> {};
+
+TEST_P(StillPairs, StayEveryStepThenEndOnTheNextStep) {
+  TriggerScene s;
+  EXPECT_EQ(s.stepAt({0, 1, 10}), "E");
+  std::string stays;
+  for (int i = 0; i < 200; ++i) stays += s.stepped();
+  EXPECT_EQ(stays, std::string(200, 'S'));
+  GetParam().leave(s);
+  EXPECT_EQ(s.stepped(), "X");
+  EXPECT_EQ(s.stepped(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, StillPairs,
+    ::testing::Values(
+        StillCase{"MoverMovedOut",
+                  [](TriggerScene& s) { s.world.movePose(s.mover, {0, 1, 20}, Quat(1, 0, 0, 0)); }},
+        StillCase{"MoverTeleportedOut",
+                  [](TriggerScene& s) { s.world.setPose(s.mover, {0, 1, 20}, Quat(1, 0, 0, 0)); }},
+        StillCase{"TriggerPlacedAway",
+                  [](TriggerScene& s) { s.world.setPose(s.trigger, {0, 1, -20}, Quat(1, 0, 0, 0)); }},
+        StillCase{"MoverShrunkAway",
+                  [](TriggerScene& s) {
+                    s.world.setShapes(s.mover, {ShapeDesc::box({0.1f, 0.1f, 0.1f}, {0, 0, 5})});
+                  }},
+        StillCase{"TriggerShrunkAway",
+                  [](TriggerScene& s) {
+                    s.world.setShapes(s.trigger, {ShapeDesc::box({0.1f, 0.1f, 0.1f}, {0, 0, -5})});
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Contacts, ATriggerPlacedOverABodyAtRestEntersAtOnce) {
+  // A bot's sensor reaching a bot that has stood still for a while.
+  TriggerScene s;
+  s.stepAt({0, 1, 30});
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(s.stepped(), "");
+  s.world.setPose(s.trigger, {0, 1, 30}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(s.stepped(), "E");
+  EXPECT_EQ(s.stepped(), "S");
+  s.world.movePose(s.mover, {0, 1, 30}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(s.stepped(), "S") << "placed back where it stood: nothing changes";
+}
+
+TEST(Contacts, AKinematicTriggerRestingOnTheGroundStaysUntilMoved) {
+  // A parked car's boarding volume on the ground.
+  PhysicsScene s;
+  const BodyId volume = s.world.createBody({.type = BodyType::Kinematic,
+                                            .position = {20, 1, 20},
+                                            .shapes = {ShapeDesc::box({2, 1.25f, 3})},
+                                            .trigger = true});
+  s.world.step(PhysicsScene::kDt);
+  EXPECT_EQ(letters(s.world, s.floor), "E");
+  std::string stays;
+  for (int i = 0; i < 200; ++i) {
+    s.world.step(PhysicsScene::kDt);
+    stays += letters(s.world, s.floor);
+  }
+  EXPECT_EQ(stays, std::string(200, 'S'));
+  s.world.movePose(volume, {20, 10, 20}, Quat(1, 0, 0, 0));
+  s.world.step(PhysicsScene::kDt);
+  EXPECT_EQ(letters(s.world, s.floor), "X");
+}
+
+TEST(Contacts, AKinematicBodyAtRestStillHoldsWhatLandsOnItAndPushesWhenMovedAgain) {
+  PhysicsScene s;
+  const BodyId block = s.world.createBody({.type = BodyType::Kinematic,
+                                           .position = {20, 0.5f, 20},
+                                           .shapes = {ShapeDesc::box({0.5f, 0.5f, 0.5f})}});
+  s.run(4);
+  const BodyId ball = s.dynamicSphere({20, 3, 20}, 0.25f);
+  std::string seen;
+  for (int i = 0; i < 150; ++i) {
+    s.world.step(PhysicsScene::kDt);
+    seen += letters(s.world, ball);
+  }
+  EXPECT_EQ(seen, "C");
+  EXPECT_NEAR(s.world.position(ball).y, 1.25f, 0.05f) << "it rests on the block";
+  const BodyId side = s.dynamicSphere({21.6f, 0.5f, 22}, 0.5f);
+  s.run(4);
+  for (int i = 1; i <= 20; ++i) {
+    s.world.movePose(block, {20 + 0.05f * i, 0.5f, 20 + 0.1f * i}, Quat(1, 0, 0, 0));
+    s.world.step(PhysicsScene::kDt);
+  }
+  EXPECT_GT(glm::length(s.world.linearVelocity(side)), 0.5f) << "woken by the move, it carries velocity";
+}
+
 TEST(Contacts, StaticSolidInsideStaticTriggerIsSilent) {
   PhysicsScene s;
   s.staticBox({0, 1, 10}, {0.2f, 0.2f, 0.2f});
