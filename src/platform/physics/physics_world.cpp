@@ -277,7 +277,9 @@ void keepFirstPerKey(V& v) {
 
 void PhysicsWorld::Impl::trackContacts() {
   events.clear();
-  // Every manifold point that counts, in manifold order; of a pair only its first point counts.
+  // The manifold points close enough to keep a pair touching, in manifold order. Whether a pair
+  // touched before (and so which of its points counts) is settled afterwards, in one pass along
+  // both sorted lists rather than a search per pair.
   found.clear();
   nextApproaching.clear();
   std::uint32_t seq = 0;
@@ -287,14 +289,14 @@ void PhysicsWorld::Impl::trackContacts() {
     Body* b = bodyOf(m->getBody1());
     if (!a || !b || !a->inWorld || !b->inWorld || m->getNumContacts() == 0) continue;
     const bool trigger = a->trigger || b->trigger;
-    // Between two single shapes every point names the same pair, and only the first point
-    // that counts for each list matters: the pair is looked up once.
+    const float keep = trigger ? kTriggerKeep : kSolidKeep, enter = trigger ? kTriggerEnter : kSolidEnter;
+    // Between two single shapes every point names the same pair: past its first point closer
+    // than `keep` and its first one closer than `enter`, the rest never count.
     const bool onePair = !a->compound && !b->compound;
-    bool wantApproach = true, wantTouch = true;
-    bool was = false;
+    bool wantApproach = false, wantKeep = true, wantEnter = true;
     PairKey key{};
     ShapeKey ka = 0, kb = 0;
-    for (int j = 0; j < m->getNumContacts() && (wantApproach || wantTouch); ++j) {
+    for (int j = 0; j < m->getNumContacts() && (wantApproach || wantKeep || wantEnter); ++j) {
       const btManifoldPoint& p = m->getContactPoint(j);
       if (j == 0 || !onePair) {
         const int sa = shapeIndex(*a, p.m_index0), sb = shapeIndex(*b, p.m_index1);
@@ -305,50 +307,76 @@ void PhysicsWorld::Impl::trackContacts() {
         ka = keyOf(a->id, sa);
         kb = keyOf(b->id, sb);
         key = {std::min(ka, kb), std::max(ka, kb)};
-        was = findKey(touching, key) != touching.end();
-        wantApproach = !trigger && !was;
-        wantTouch = true;
+        wantApproach = !trigger && findKey(touching, key) == touching.end();
+        wantKeep = wantEnter = true;
       }
-      const float limit = trigger ? (was ? kTriggerKeep : kTriggerEnter) : (was ? kSolidKeep : kSolidEnter);
-      if (wantApproach && p.getDistance() < kSolidKeep) {
+      const float d = p.getDistance();
+      if (wantApproach && d < kSolidKeep) {
         auto seen = findKey(approaching, key);
         const Vec3 v = velocityBefore(*a) - velocityBefore(*b);
         nextApproaching.push_back({key, seen != approaching.end() ? seen->velocity : (ka == key.lo ? v : -v), seq++});
         wantApproach = !onePair;
       }
-      if (!wantTouch || !(p.getDistance() < limit)) continue;
+      if (!(d < keep) || (!wantKeep && !(wantEnter && d < enter))) continue;
       Touch t{trigger, ka, kb, a, b, toVec(p.getPositionWorldOnB()), toVec(p.m_normalWorldOnB)};
       // The trigger volume goes first when only one side is a trigger.
       if (trigger && !a->trigger) std::swap(t.first, t.second), std::swap(t.firstBody, t.secondBody), t.normal = -t.normal;
-      found.push_back({key, t, seq++});
-      wantTouch = !onePair;
+      found.push_back({key, t, d < enter});
+      if (onePair) wantKeep = false, wantEnter = wantEnter && !(d < enter);
     }
   }
   keepFirstPerKey(nextApproaching);
-  keepFirstPerKey(found);  // now sorted by key
+  byKey.clear();
+  for (std::uint32_t k = 0; k < found.size(); ++k) byKey.push_back({found[k].key, k});
+  std::sort(byKey.begin(), byKey.end(),
+            [](const KeyAt& x, const KeyAt& y) { return x.key < y.key || (x.key == y.key && x.at < y.at); });
+  // Walk the points by pair alongside the pairs touching before: a pair that touched keeps
+  // its first point closer than `keep`, a new one needs a point closer than `enter`; a trigger
+  // pair gone from the points has left.
   nextTouching.clear();
-  for (const Candidate& c : found) nextTouching.push_back({c.key, c.touch});
+  picks.assign(found.size(), kNotPicked);
+  exits.clear();
+  auto old = touching.begin();
+  for (std::size_t i = 0; i < byKey.size();) {
+    const PairKey key = byKey[i].key;
+    std::size_t end = i;
+    while (end < byKey.size() && byKey[end].key == key) ++end;
+    for (; old != touching.end() && old->key < key; ++old)
+      if (old->touch.trigger) exits.push_back(&old->touch);
+    const bool was = old != touching.end() && old->key == key;
+    std::size_t first = end;
+    for (std::size_t k = i; k < end && first == end; ++k)
+      if (was || found[byKey[k].at].entering) first = k;
+    if (first != end) {
+      nextTouching.push_back({key, found[byKey[first].at].touch});
+      picks[byKey[first].at] = was ? kPickedAgain : kPickedNew;
+    } else if (was && old->touch.trigger) {
+      exits.push_back(&old->touch);
+    }
+    if (was) ++old;
+    i = end;
+  }
+  for (; old != touching.end(); ++old)
+    if (old->touch.trigger) exits.push_back(&old->touch);
   // Events in the order the pairs first showed up.
-  std::sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) { return x.order < y.order; });
-  for (const Candidate& c : found) {
-    const Touch& t = c.touch;
-    const bool was = findKey(touching, c.key) != touching.end();
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    if (picks[k] == kNotPicked) continue;
+    const Touch& t = found[k].touch;
+    const bool was = picks[k] == kPickedAgain;
     if (t.trigger) {
       events.push_back(event(was ? ContactKind::TriggerStay : ContactKind::TriggerEnter, t));
     } else if (!was) {
       events.push_back(event(ContactKind::CollisionEnter, t));
       // Relative velocity of the lower key against the higher one, turned to first vs second.
-      auto near = findKey(nextApproaching, c.key);
+      auto near = findKey(nextApproaching, found[k].key);
       const Vec3 v = near != nextApproaching.end() ? near->velocity : Vec3(0);
-      events.back().relativeVelocity = t.first == c.key.lo ? v : -v;
+      events.back().relativeVelocity = t.first == found[k].key.lo ? v : -v;
     }
   }
   std::erase_if(nextApproaching,
                 [&](const Approaching& n) { return findKey(nextTouching, n.key) != nextTouching.end(); });
   std::swap(approaching, nextApproaching);
-  for (const Touching& old : touching)
-    if (old.touch.trigger && findKey(nextTouching, old.key) == nextTouching.end())
-      events.push_back(event(ContactKind::TriggerExit, old.touch));
+  for (const Touch* t : exits) events.push_back(event(ContactKind::TriggerExit, *t));
   std::swap(touching, nextTouching);
 }
 

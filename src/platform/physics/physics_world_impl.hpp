@@ -230,9 +230,17 @@ struct PhysicsWorld::Impl {
   struct Candidate {
     PairKey key;
     Touch touch;
-    std::uint32_t order;  // manifold order, which is deterministic
+    bool entering;  // close enough for a pair that was not touching
   };
-  std::vector<Candidate> found;
+  std::vector<Candidate> found;  // in manifold order, which is deterministic
+  struct KeyAt {
+    PairKey key;
+    std::uint32_t at;  // in `found`
+  };
+  std::vector<KeyAt> byKey;
+  enum Pick : std::uint8_t { kNotPicked, kPickedNew, kPickedAgain };
+  std::vector<Pick> picks;          // along `found`
+  std::vector<const Touch*> exits;  // into `touching`
   std::vector<Touching> nextTouching;
   std::vector<Approaching> nextApproaching;
 

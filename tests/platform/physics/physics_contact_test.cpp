@@ -300,6 +300,24 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Contacts, ComingAndGoingWhileTheBoundsStillOverlapIsSeen) {
+  // Turned by 45 degrees the trigger's bounds reach past its faces: a mover in that corner is
+  // outside the box, inside its bounds, and the pair stays in the broad phase throughout.
+  TriggerScene s;
+  const Quat turned = glm::angleAxis(glm::radians(45.0f), Vec3(0, 1, 0));
+  s.world.setPose(s.trigger, {0, 1, 10}, turned);
+  EXPECT_EQ(s.stepAt({0, 1, 10}), "E");
+  for (int i = 0; i < 200; ++i) s.stepped();
+  s.world.movePose(s.mover, {1.1f, 1, 11.1f}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(s.stepped(), "X");
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(s.stepped(), "");
+  s.world.setPose(s.trigger, {0, 1, 10}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(s.stepped(), "E") << "the trigger turned onto the resting mover";
+  for (int i = 0; i < 200; ++i) s.stepped();
+  s.world.setPose(s.trigger, {0, 1, 10}, turned);
+  EXPECT_EQ(s.stepped(), "X") << "and turned off it again";
+}
+
 TEST(Contacts, ATriggerPlacedOverABodyAtRestEntersAtOnce) {
   // A bot's sensor reaching a bot that has stood still for a while.
   TriggerScene s;
