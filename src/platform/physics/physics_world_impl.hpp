@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/physics/physics_world.hpp"
+#include "platform/physics/round_pair_algorithm.hpp"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -189,6 +190,7 @@ struct PhysicsWorld::Impl {
   };
 
   btDefaultCollisionConfiguration config;
+  physics_detail::RoundPairAlgorithm::CreateFunc roundPair, roundPairSwapped;
   physics_detail::Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -254,6 +256,10 @@ struct PhysicsWorld::Impl {
     dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() |
                                   btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
     dispatcher.setNearCallback(&nearCallback);
+    roundPairSwapped.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &roundPair);
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &roundPair);
+    dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &roundPairSwapped);
     world.setForceUpdateAllAabbs(false);  // static bodies refresh their bounds when placed
     // A moving body's broad-phase box is stretched ahead of it by its own half size, so a
     // walking character re-files itself in the tree (and looks for new pairs) every few steps

@@ -373,6 +373,74 @@ TEST(Contacts, AKinematicBodyAtRestStillHoldsWhatLandsOnItAndPushesWhenMovedAgai
   EXPECT_GT(glm::length(s.world.linearVelocity(side)), 0.5f) << "woken by the move, it carries velocity";
 }
 
+// A sphere against a sphere or a capsule is worked out in closed form: the touching distance is
+// the sum of the radii from the centre or from the capsule's axis, whichever side is the trigger.
+struct RoundCase {
+  const char* name;
+  ShapeDesc trigger, mover;
+  Quat moverTurn;
+  Vec3 inside, outside;  // mover positions just within and just beyond touching
+};
+
+class RoundPairs : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundPairs, TouchExactlyAtTheSumOfTheRadii) {
+  const RoundCase& c = GetParam();
+  PhysicsScene s;
+  s.world.createBody({.position = {20, 5, 20}, .shapes = {c.trigger}, .trigger = true});
+  const BodyId mover = s.world.createBody(
+      {.type = BodyType::Kinematic, .position = {20, 5, 40}, .rotation = c.moverTurn, .shapes = {c.mover}});
+  auto at = [&](const Vec3& p) {
+    s.world.movePose(mover, Vec3(20, 5, 20) + p, c.moverTurn);
+    s.world.step(PhysicsScene::kDt);
+    return letters(s.world, mover);
+  };
+  EXPECT_EQ(at(c.outside), "");
+  EXPECT_EQ(at(c.inside), "E");
+  EXPECT_EQ(at(c.inside), "S");
+  EXPECT_EQ(at(c.outside * 1.02f), "X");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, RoundPairs,
+    ::testing::Values(
+        RoundCase{"SphereSphere", ShapeDesc::sphere(2), ShapeDesc::sphere(0.5f), Quat(1, 0, 0, 0), {0, 0, 2.45f},
+                  {0, 0, 2.56f}},
+        RoundCase{"SphereCapsuleEnd", ShapeDesc::sphere(2), ShapeDesc::capsule(0.4f, 2, 0), Quat(1, 0, 0, 0),
+                  {2.95f, 0, 0}, {3.06f, 0, 0}},
+        RoundCase{"SphereCapsuleSide", ShapeDesc::sphere(2), ShapeDesc::capsule(0.4f, 2, 0), Quat(1, 0, 0, 0),
+                  {0.5f, 2.35f, 0}, {0.5f, 2.46f, 0}},
+        RoundCase{"TurnedCapsule", ShapeDesc::sphere(2), ShapeDesc::capsule(0.4f, 2, 1),
+                  glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)), {2.95f, 0, 0}, {3.06f, 0, 0}},
+        RoundCase{"CapsuleTriggerSphere", ShapeDesc::capsule(0.4f, 2, 2), ShapeDesc::sphere(0.5f), Quat(1, 0, 0, 0),
+                  {0, 0.85f, 0.6f}, {0, 0.96f, 0.6f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Contacts, ABallLandsAndRestsOnALyingCapsuleWhicheverCameFirst) {
+  for (bool ballFirst : {false, true}) {
+    SCOPED_TRACE(ballFirst ? "ball first" : "capsule first");
+    PhysicsScene s;
+    BodyId ball = 0;
+    if (ballFirst) ball = s.dynamicSphere({20.1f, 3, 20}, 0.3f);
+    s.world.createBody({.type = BodyType::Kinematic,
+                        .position = {20, 1, 20},
+                        .shapes = {ShapeDesc::capsule(0.5f, 3, 0)}});
+    if (!ballFirst) ball = s.dynamicSphere({20.1f, 3, 20}, 0.3f);
+    std::string seen;
+    ContactEvent landing;
+    for (int i = 0; i < 40; ++i) {
+      s.world.step(PhysicsScene::kDt);
+      for (const ContactEvent& e : s.world.contactEvents())
+        if (e.kind == ContactKind::CollisionEnter && seen.empty()) landing = e;
+      seen += letters(s.world, ball);
+    }
+    ASSERT_EQ(seen, "C");
+    const Vec3 up = landing.a.body == ball ? landing.normal : -landing.normal;
+    EXPECT_GT(up.y, 0.95f) << "the normal points from the capsule up to the ball";
+    EXPECT_NEAR(s.world.position(ball).y, 1.8f, 0.05f) << "on top of the capsule's side";
+  }
+}
+
 TEST(Contacts, StaticSolidInsideStaticTriggerIsSilent) {
   PhysicsScene s;
   s.staticBox({0, 1, 10}, {0.2f, 0.2f, 0.2f});
