@@ -800,12 +800,13 @@ std::shared_ptr<const TriangleMesh> Physics::mesh(const std::string& name) {
 
 void Physics::addConsole() {
   world().service<Console>().add(
-      {"physics", "physics", "counts the physics' colliders, bodies and what its last sync looked at", 0, 0, false,
+      {"physics", "physics", "counts the physics' colliders, bodies, what its last sync looked at, touching pairs and bodies asleep", 0, 0, false,
        [this](const ConsoleArgs&) {
          world().service<Console>().print(
              "physics: colliders=" + std::to_string(colliders_.size()) + " rigidbodies=" +
              std::to_string(rigidbodies_.size()) + " controllers=" + std::to_string(controllers_.size()) +
-             " followed=" + std::to_string(followed_.size()) + " synced=" + std::to_string(lastSynced_));
+             " followed=" + std::to_string(followed_.size()) + " synced=" + std::to_string(lastSynced_) +
+             " touching=" + std::to_string(bodies_.touchingCount()) + " asleep=" + std::to_string(bodies_.asleepCount()));
        }});
   world().service<Console>().add(
       {"sensors", "sensors", "lists every trigger sensor and what it detects, in detection order", 0, 0, false,

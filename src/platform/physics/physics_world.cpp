@@ -472,6 +472,12 @@ void PhysicsWorld::destroyBody(BodyId id) {
 
 bool PhysicsWorld::exists(BodyId id) const { return impl_->find(id) != nullptr; }
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+std::size_t PhysicsWorld::touchingCount() const { return impl_->touching.size(); }
+std::size_t PhysicsWorld::asleepCount() const {
+  return static_cast<std::size_t>(std::count_if(impl_->moving.begin(), impl_->moving.end(), [](const Body* b) {
+    return b->rb->getActivationState() == ISLAND_SLEEPING;
+  }));
+}
 
 void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
   Body* b = impl_->find(id);
