@@ -131,6 +131,16 @@ public:
   }
 
 protected:
+  // With no dynamic body awake there are no islands to build and nothing to solve: Bullet would
+  // still walk every object of the map to find that out.
+  void calculateSimulationIslands() override {
+    nothingToSolve_ = !dynamicAwake();
+    if (!nothingToSolve_) btDiscreteDynamicsWorld::calculateSimulationIslands();
+  }
+  void solveConstraints(btContactSolverInfo& info) override {
+    if (!nothingToSolve_) btDiscreteDynamicsWorld::solveConstraints(info);
+  }
+
   void saveKinematicState(btScalar dt) override {
     if (dt == 0) return;
     for (Body* b : *moving) {
@@ -147,6 +157,35 @@ protected:
   }
 
 private:
+  bool nothingToSolve_ = false;
+
+  // Whether a dynamic body is awake, after waking the sleeping ones that a kinematic body on the
+  // move touches (Bullet's islands would wake them).
+  bool dynamicAwake() {
+    bool asleep = false;
+    for (const Body* b : *moving) {
+      if (b->type != BodyType::Dynamic) continue;
+      if (b->rb->isActive()) return true;
+      asleep = true;
+    }
+    if (!asleep) return false;
+    bool woke = false;
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+      const btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
+      const btCollisionObject* pair[2] = {m->getBody0(), m->getBody1()};
+      for (int k = 0; k < 2; ++k) {
+        const btCollisionObject* mover = pair[k];
+        btCollisionObject* other = const_cast<btCollisionObject*>(pair[1 - k]);
+        if (!mover->isKinematicObject() || mover->getActivationState() == ISLAND_SLEEPING ||
+            !mover->hasContactResponse() || other->isStaticOrKinematicObject() || other->isActive())
+          continue;
+        other->activate();
+        woke = true;
+      }
+    }
+    return woke;
+  }
+
   void dropPredictedContacts(const btCollisionObject* o) {
     for (int i = m_predictiveManifolds.size() - 1; i >= 0; --i) {
       btPersistentManifold* m = m_predictiveManifolds[i];
