@@ -19,6 +19,8 @@
 namespace rf {
 
 class Component;
+class Collider;
+struct Collision;
 
 struct FieldInfo {
   std::string name;
@@ -43,6 +45,8 @@ public:
   std::uint32_t id = 0;
   int executionOrder = 0;  // lower runs earlier within a frame step; ties in creation order
   bool hasUpdate = false, hasLateUpdate = false, hasFixedUpdate = false;
+  // Which contact callbacks it overrides, so the physics skips objects that would not hear them.
+  bool hasTriggerEnter = false, hasTriggerStay = false, hasTriggerExit = false, hasCollisionEnter = false;
   std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
   std::vector<FieldInfo> fields;
 
@@ -131,6 +135,10 @@ const ComponentType& ComponentType::of() {
     t.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     t.hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
     t.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+    t.hasTriggerEnter = !std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>;
+    t.hasTriggerStay = !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>;
+    t.hasTriggerExit = !std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>;
+    t.hasCollisionEnter = !std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)>;
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       t.create = [] { return std::unique_ptr<Component>(new T()); };
     if constexpr (detail::HasDescribe<T>) {

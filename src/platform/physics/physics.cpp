@@ -574,6 +574,26 @@ void Physics::fixedStep(float dt) {
 
 Collider* Physics::colliderOf(const ShapeRef& ref) const { return static_cast<Collider*>(ref.shapeUser); }
 
+namespace {
+
+bool overrides(const ComponentType& t, ContactKind kind) {
+  switch (kind) {
+    case ContactKind::TriggerEnter: return t.hasTriggerEnter;
+    case ContactKind::TriggerStay: return t.hasTriggerStay;
+    case ContactKind::TriggerExit: return t.hasTriggerExit;
+    case ContactKind::CollisionEnter: return t.hasCollisionEnter;
+  }
+  return true;
+}
+
+bool anyOverrides(const GameObject& go, ContactKind kind) {
+  for (const auto& comp : go.components())
+    if (comp && overrides(comp->type(), kind)) return true;
+  return false;
+}
+
+}  // namespace
+
 void Physics::deliver() {
   // Lists kept between steps: a trigger stay every step costs no heap call.
   std::vector<PendingContact>& pending = pendingContacts_;
@@ -581,7 +601,11 @@ void Physics::deliver() {
   for (const ContactEvent& e : bodies_.contactEvents()) {
     Collider* a = colliderOf(e.a);
     Collider* b = colliderOf(e.b);
-    if (a && b) pending.push_back({e.kind, a, b, e.point, e.normal, e.relativeVelocity});
+    if (!a || !b) continue;
+    // Most pairs that stay inside a trigger (a bot's sensor and the hit boxes around it) have
+    // nobody to hear it on either side; entering and leaving always go to the sensors.
+    if (e.kind == ContactKind::TriggerStay && !heardBy(*a, e.kind) && !heardBy(*b, e.kind)) continue;
+    pending.push_back({e.kind, a, b, e.point, e.normal, e.relativeVelocity});
   }
   auto stillIn = [this](const Ref<Collider>& c) { return c && c->bind_.physics == this; };
   if (!sensors_.empty()) noteSensorContacts();
@@ -590,6 +614,7 @@ void Physics::deliver() {
       if (!stillIn(p.a) || !stillIn(p.b)) break;
       Collider& self = side == 0 ? *p.a : *p.b;
       Collider& other = side == 0 ? *p.b : *p.a;
+      if (!heardBy(self, p.kind)) continue;
       Ref<GameObject> receivers[2] = {&self.gameObject(), nullptr};
       if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &self.gameObject())
         receivers[1] = &rb->gameObject();
@@ -604,7 +629,8 @@ void Physics::deliver() {
         if (!r || !r->activeInHierarchy()) continue;
         std::vector<Ref<Component>>& components = contactComponents_;
         components.clear();
-        for (const auto& comp : r->components()) components.emplace_back(comp.get());
+        for (const auto& comp : r->components())
+          if (comp && overrides(comp->type(), p.kind)) components.emplace_back(comp.get());
         for (const Ref<Component>& comp : components) {
           if (!comp || !stillIn(p.a) || !stillIn(p.b)) continue;
           try {
@@ -625,6 +651,12 @@ void Physics::deliver() {
       }
     }
   }
+}
+
+bool Physics::heardBy(const Collider& c, ContactKind kind) const {
+  if (anyOverrides(c.gameObject(), kind)) return true;
+  const Rigidbody* rb = c.attachedRigidbody();
+  return rb && &rb->gameObject() != &c.gameObject() && anyOverrides(rb->gameObject(), kind);
 }
 
 void Physics::add(TriggerSensor& s) {
@@ -768,12 +800,13 @@ std::shared_ptr<const TriangleMesh> Physics::mesh(const std::string& name) {
 
 void Physics::addConsole() {
   world().service<Console>().add(
-      {"physics", "physics", "counts the physics' colliders, bodies and what its last sync looked at", 0, 0, false,
+      {"physics", "physics", "counts the physics' colliders, bodies, what its last sync looked at, touching pairs and bodies asleep", 0, 0, false,
        [this](const ConsoleArgs&) {
          world().service<Console>().print(
              "physics: colliders=" + std::to_string(colliders_.size()) + " rigidbodies=" +
              std::to_string(rigidbodies_.size()) + " controllers=" + std::to_string(controllers_.size()) +
-             " followed=" + std::to_string(followed_.size()) + " synced=" + std::to_string(lastSynced_));
+             " followed=" + std::to_string(followed_.size()) + " synced=" + std::to_string(lastSynced_) +
+             " touching=" + std::to_string(bodies_.touchingCount()) + " asleep=" + std::to_string(bodies_.asleepCount()));
        }});
   world().service<Console>().add(
       {"sensors", "sensors", "lists every trigger sensor and what it detects, in detection order", 0, 0, false,

@@ -142,6 +142,8 @@ private:
   void syncController(CharacterController& cc);
   void writeBack();
   void deliver();
+  // Whether a component of the collider's object, or of its rigid body's, has that callback.
+  bool heardBy(const Collider& c, ContactKind kind) const;
   void noteSensorContacts();
   // Puts a collider where it belongs (own body, a rigid body's shape, a controller's motor).
   void bind(Collider& c);

@@ -177,13 +177,13 @@ void PhysicsWorld::Impl::addToWorld(Body& b) {
   world.addRigidBody(b.rb.get());
   b.inWorld = true;
   if (b.type != BodyType::Static) addMoving(b);
-  if (b.type == BodyType::Kinematic) {
-    b.rb->forceActivationState(DISABLE_DEACTIVATION);
-  } else if (b.type == BodyType::Dynamic) {
+  if (b.type != BodyType::Static) {
+    // A kinematic body left where it is falls asleep like a dynamic one; placing it wakes it.
     b.rb->forceActivationState(ACTIVE_TAG);
     b.rb->activate(true);
   }
   applyGravity(b);  // adding resets it to the world's
+  changed(b);
 }
 
 void PhysicsWorld::Impl::removeFromWorld(Body& b) {
@@ -197,7 +197,9 @@ void PhysicsWorld::Impl::removeFromWorld(Body& b) {
 // Re-creates the body's broad-phase entry, so pairs are filtered again after a change of
 // layer, trigger flag or matrix. Tracked pairs stay; the next step confirms or ends them.
 void PhysicsWorld::Impl::refilter(Body& b) {
-  if (b.inWorld) world.refreshBroadphaseProxy(b.rb.get());
+  if (!b.inWorld) return;
+  world.refreshBroadphaseProxy(b.rb.get());
+  changed(b);
 }
 
 // Shape, type and mass changes: Bullet wants the body out of the world meanwhile.
@@ -250,6 +252,7 @@ void PhysicsWorld::Impl::wakeTouching(Body& b) {
 void PhysicsWorld::Impl::placed(Body& b) {
   if (b.inWorld) world.updateSingleAabb(b.rb.get());
   if (b.type == BodyType::Dynamic) b.rb->activate(true);
+  changed(b);
 }
 
 namespace {
@@ -274,7 +277,9 @@ void keepFirstPerKey(V& v) {
 
 void PhysicsWorld::Impl::trackContacts() {
   events.clear();
-  // Every manifold point that counts, in manifold order; of a pair only its first point counts.
+  // The manifold points close enough to keep a pair touching, in manifold order. Whether a pair
+  // touched before (and so which of its points counts) is settled afterwards, in one pass along
+  // both sorted lists rather than a search per pair.
   found.clear();
   nextApproaching.clear();
   std::uint32_t seq = 0;
@@ -282,64 +287,104 @@ void PhysicsWorld::Impl::trackContacts() {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     Body* a = bodyOf(m->getBody0());
     Body* b = bodyOf(m->getBody1());
-    if (!a || !b || !a->inWorld || !b->inWorld) continue;
+    if (!a || !b || !a->inWorld || !b->inWorld || m->getNumContacts() == 0) continue;
     const bool trigger = a->trigger || b->trigger;
-    for (int j = 0; j < m->getNumContacts(); ++j) {
+    const float keep = trigger ? kTriggerKeep : kSolidKeep, enter = trigger ? kTriggerEnter : kSolidEnter;
+    // Between two single shapes every point names the same pair: past its first point closer
+    // than `keep` and its first one closer than `enter`, the rest never count.
+    const bool onePair = !a->compound && !b->compound;
+    bool wantApproach = false, wantKeep = true, wantEnter = true;
+    PairKey key{};
+    ShapeKey ka = 0, kb = 0;
+    for (int j = 0; j < m->getNumContacts() && (wantApproach || wantKeep || wantEnter); ++j) {
       const btManifoldPoint& p = m->getContactPoint(j);
-      const int sa = shapeIndex(*a, p.m_index0), sb = shapeIndex(*b, p.m_index1);
-      if (!(matrix[a->layerOf(sa)] & layerBit(b->layerOf(sb)))) continue;
-      ShapeKey ka = keyOf(a->id, sa);
-      ShapeKey kb = keyOf(b->id, sb);
-      const PairKey key{std::min(ka, kb), std::max(ka, kb)};
-      const bool was = findKey(touching, key) != touching.end();
-      const float limit = trigger ? (was ? kTriggerKeep : kTriggerEnter) : (was ? kSolidKeep : kSolidEnter);
-      if (!trigger && !was && p.getDistance() < kSolidKeep) {
+      if (j == 0 || !onePair) {
+        const int sa = shapeIndex(*a, p.m_index0), sb = shapeIndex(*b, p.m_index1);
+        if (!(matrix[a->layerOf(sa)] & layerBit(b->layerOf(sb)))) {
+          if (onePair) break;
+          continue;
+        }
+        ka = keyOf(a->id, sa);
+        kb = keyOf(b->id, sb);
+        key = {std::min(ka, kb), std::max(ka, kb)};
+        wantApproach = !trigger && findKey(touching, key) == touching.end();
+        wantKeep = wantEnter = true;
+      }
+      const float d = p.getDistance();
+      if (wantApproach && d < kSolidKeep) {
         auto seen = findKey(approaching, key);
         const Vec3 v = velocityBefore(*a) - velocityBefore(*b);
         nextApproaching.push_back({key, seen != approaching.end() ? seen->velocity : (ka == key.lo ? v : -v), seq++});
+        wantApproach = !onePair;
       }
-      if (!(p.getDistance() < limit)) continue;
-      Touch t{trigger, ka, kb, toVec(p.getPositionWorldOnB()), toVec(p.m_normalWorldOnB)};
+      if (!(d < keep) || (!wantKeep && !(wantEnter && d < enter))) continue;
+      Touch t{trigger, ka, kb, a, b, toVec(p.getPositionWorldOnB()), toVec(p.m_normalWorldOnB)};
       // The trigger volume goes first when only one side is a trigger.
-      if (trigger && !a->trigger) std::swap(t.first, t.second), t.normal = -t.normal;
-      found.push_back({key, t, seq++});
+      if (trigger && !a->trigger) std::swap(t.first, t.second), std::swap(t.firstBody, t.secondBody), t.normal = -t.normal;
+      found.push_back({key, t, d < enter});
+      if (onePair) wantKeep = false, wantEnter = wantEnter && !(d < enter);
     }
   }
   keepFirstPerKey(nextApproaching);
-  keepFirstPerKey(found);  // now sorted by key
+  byKey.clear();
+  for (std::uint32_t k = 0; k < found.size(); ++k) byKey.push_back({found[k].key, k});
+  std::sort(byKey.begin(), byKey.end(),
+            [](const KeyAt& x, const KeyAt& y) { return x.key < y.key || (x.key == y.key && x.at < y.at); });
+  // Walk the points by pair alongside the pairs touching before: a pair that touched keeps
+  // its first point closer than `keep`, a new one needs a point closer than `enter`; a trigger
+  // pair gone from the points has left.
   nextTouching.clear();
-  for (const Candidate& c : found) nextTouching.push_back({c.key, c.touch});
+  picks.assign(found.size(), kNotPicked);
+  exits.clear();
+  auto old = touching.begin();
+  for (std::size_t i = 0; i < byKey.size();) {
+    const PairKey key = byKey[i].key;
+    std::size_t end = i;
+    while (end < byKey.size() && byKey[end].key == key) ++end;
+    for (; old != touching.end() && old->key < key; ++old)
+      if (old->touch.trigger) exits.push_back(&old->touch);
+    const bool was = old != touching.end() && old->key == key;
+    std::size_t first = end;
+    for (std::size_t k = i; k < end && first == end; ++k)
+      if (was || found[byKey[k].at].entering) first = k;
+    if (first != end) {
+      nextTouching.push_back({key, found[byKey[first].at].touch});
+      picks[byKey[first].at] = was ? kPickedAgain : kPickedNew;
+    } else if (was && old->touch.trigger) {
+      exits.push_back(&old->touch);
+    }
+    if (was) ++old;
+    i = end;
+  }
+  for (; old != touching.end(); ++old)
+    if (old->touch.trigger) exits.push_back(&old->touch);
   // Events in the order the pairs first showed up.
-  std::sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) { return x.order < y.order; });
-  for (const Candidate& c : found) {
-    const Touch& t = c.touch;
-    const bool was = findKey(touching, c.key) != touching.end();
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    if (picks[k] == kNotPicked) continue;
+    const Touch& t = found[k].touch;
+    const bool was = picks[k] == kPickedAgain;
     if (t.trigger) {
       events.push_back(event(was ? ContactKind::TriggerStay : ContactKind::TriggerEnter, t));
     } else if (!was) {
       events.push_back(event(ContactKind::CollisionEnter, t));
       // Relative velocity of the lower key against the higher one, turned to first vs second.
-      auto near = findKey(nextApproaching, c.key);
+      auto near = findKey(nextApproaching, found[k].key);
       const Vec3 v = near != nextApproaching.end() ? near->velocity : Vec3(0);
-      events.back().relativeVelocity = t.first == c.key.lo ? v : -v;
+      events.back().relativeVelocity = t.first == found[k].key.lo ? v : -v;
     }
   }
   std::erase_if(nextApproaching,
                 [&](const Approaching& n) { return findKey(nextTouching, n.key) != nextTouching.end(); });
   std::swap(approaching, nextApproaching);
-  for (const Touching& old : touching)
-    if (old.touch.trigger && findKey(nextTouching, old.key) == nextTouching.end())
-      events.push_back(event(ContactKind::TriggerExit, old.touch));
+  for (const Touch* t : exits) events.push_back(event(ContactKind::TriggerExit, *t));
   std::swap(touching, nextTouching);
 }
 
 ContactEvent PhysicsWorld::Impl::event(ContactKind kind, const Touch& t) const {
   ContactEvent e;
   e.kind = kind;
-  const Body* a = find(bodyIdOf(t.first));
-  const Body* b = find(bodyIdOf(t.second));
-  if (a) e.a = refOf(*a, shapeOf(t.first));
-  if (b) e.b = refOf(*b, shapeOf(t.second));
+  e.a = refOf(*t.firstBody, shapeOf(t.first));
+  e.b = refOf(*t.secondBody, shapeOf(t.second));
   e.point = t.point;
   e.normal = t.normal;
   return e;
@@ -427,6 +472,12 @@ void PhysicsWorld::destroyBody(BodyId id) {
 
 bool PhysicsWorld::exists(BodyId id) const { return impl_->find(id) != nullptr; }
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+std::size_t PhysicsWorld::touchingCount() const { return impl_->touching.size(); }
+std::size_t PhysicsWorld::asleepCount() const {
+  return static_cast<std::size_t>(std::count_if(impl_->moving.begin(), impl_->moving.end(), [](const Body* b) {
+    return b->rb->getActivationState() == ISLAND_SLEEPING;
+  }));
+}
 
 void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
   Body* b = impl_->find(id);
@@ -536,6 +587,9 @@ void PhysicsWorld::setPose(BodyId id, const Vec3& p, const Quat& q) {
   Body* b = impl_->find(id);
   if (!b || !finite(p) || !finite(q)) return;
   const btTransform t = bt(p, unit(q)) * b->offset;
+  // Put back where it stands, a static or kinematic body has nothing to look at again.
+  if (b->type != BodyType::Dynamic && t == b->rb->getWorldTransform() && t == b->rb->getInterpolationWorldTransform())
+    return;
   b->rb->setWorldTransform(t);
   b->rb->setInterpolationWorldTransform(t);  // a teleport: no velocity from the jump
   impl_->placed(*b);
@@ -545,7 +599,9 @@ void PhysicsWorld::movePose(BodyId id, const Vec3& p, const Quat& q) {
   Body* b = impl_->find(id);
   if (!b || b->type != BodyType::Kinematic) return setPose(id, p, q);
   if (!finite(p) || !finite(q)) return;
-  b->rb->setWorldTransform(bt(p, unit(q)) * b->offset);
+  const btTransform t = bt(p, unit(q)) * b->offset;
+  if (t == b->rb->getWorldTransform()) return;
+  b->rb->setWorldTransform(t);
   impl_->placed(*b);
 }
 
@@ -722,6 +778,7 @@ void PhysicsWorld::addExplosionForce(BodyId id, float force, const Vec3& center,
 void PhysicsWorld::step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   for (Body* b : impl_->moving) b->velocityBeforeStep = toVec(b->rb->getLinearVelocity());
+  ++impl_->dispatcher.step;
   impl_->world.stepSimulation(dt, 0, dt);
   impl_->trackContacts();
 }

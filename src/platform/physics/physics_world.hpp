@@ -43,6 +43,9 @@ public:
   void destroyBody(BodyId id);
   bool exists(BodyId id) const;
   std::size_t bodyCount() const;
+  // Pairs touching after the last step, and moving bodies asleep (the step passes them by).
+  std::size_t touchingCount() const;
+  std::size_t asleepCount() const;
 
   void setEnabled(BodyId id, bool enabled);
   bool enabled(BodyId id) const;

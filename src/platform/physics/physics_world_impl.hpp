@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/physics/physics_world.hpp"
+#include "platform/physics/round_pair_algorithm.hpp"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -75,6 +76,7 @@ struct Body {
   std::unique_ptr<btRigidBody> rb;
   bool inWorld = false;
   Vec3 velocityBeforeStep{0, 0, 0};  // moving bodies only: a static one's never changes in a step
+  std::uint64_t changedFor = 0;      // the step that first sees its last placing or rebuilding
   std::size_t movingIndex = 0;       // in Impl::moving while there
 
   bool hasShapes() const { return !shapes.empty(); }
@@ -84,13 +86,40 @@ inline Body* bodyOf(const btCollisionObject* o) {
   return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
 }
 
+// Bullet's dispatcher, but a pair with no dynamic body is looked at whenever the near callback
+// passes it on, asleep or not: the callback already skipped the pairs where nothing moved.
+class Dispatcher : public btCollisionDispatcher {
+public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  std::uint64_t step = 0;  // the step running, for the near callback
+
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!a->isStaticOrKinematicObject() || !b->isStaticOrKinematicObject())
+      return btCollisionDispatcher::needsCollision(a, b);
+    return a->checkCollideWith(b) && b->checkCollideWith(a);
+  }
+};
+
 // Bullet's dynamics world, but a body leaving it also takes its swept contacts along. Bullet
 // keeps the contacts it predicts for fast (CCD) bodies in its own list until the next step
 // starts and leaves them there when a body is removed: the dispatcher would then hand out a
 // manifold naming a freed body, and the next step would release it a second time.
+//
+// It also walks only the bodies that can move (`moving`, kept by the world's owner) where Bullet
+// walks every object of the map at every step. A kinematic body that stood still for a whole
+// step (its velocity measured still) falls asleep there: neither measured nor re-filed until
+// placing wakes it. Bullet counts kinematic bodies among the static ones and never puts them to
+// sleep itself.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  const std::vector<Body*>* moving = nullptr;
+  const std::uint64_t* step = nullptr;
+
+  void updateAabbs() override {
+    for (Body* b : *moving)
+      if (b->rb->isActive()) updateSingleAabb(b->rb.get());
+  }
 
   void removeRigidBody(btRigidBody* body) override {
     dropPredictedContacts(body);
@@ -101,7 +130,62 @@ public:
     btDiscreteDynamicsWorld::removeCollisionObject(o);
   }
 
+protected:
+  // With no dynamic body awake there are no islands to build and nothing to solve: Bullet would
+  // still walk every object of the map to find that out.
+  void calculateSimulationIslands() override {
+    nothingToSolve_ = !dynamicAwake();
+    if (!nothingToSolve_) btDiscreteDynamicsWorld::calculateSimulationIslands();
+  }
+  void solveConstraints(btContactSolverInfo& info) override {
+    if (!nothingToSolve_) btDiscreteDynamicsWorld::solveConstraints(info);
+  }
+
+  void saveKinematicState(btScalar dt) override {
+    if (dt == 0) return;
+    for (Body* b : *moving) {
+      btRigidBody& rb = *b->rb;
+      if (!rb.isKinematicObject() || rb.getActivationState() == ISLAND_SLEEPING) continue;
+      if (b->changedFor + 1 < *step) {  // the last step already measured it standing
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+        rb.setActivationState(ISLAND_SLEEPING);
+        continue;
+      }
+      rb.saveKinematicState(dt);
+    }
+  }
+
 private:
+  bool nothingToSolve_ = false;
+
+  // Whether a dynamic body is awake, after waking the sleeping ones that a kinematic body on the
+  // move touches (Bullet's islands would wake them).
+  bool dynamicAwake() {
+    bool asleep = false;
+    for (const Body* b : *moving) {
+      if (b->type != BodyType::Dynamic) continue;
+      if (b->rb->isActive()) return true;
+      asleep = true;
+    }
+    if (!asleep) return false;
+    bool woke = false;
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+      const btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
+      const btCollisionObject* pair[2] = {m->getBody0(), m->getBody1()};
+      for (int k = 0; k < 2; ++k) {
+        const btCollisionObject* mover = pair[k];
+        btCollisionObject* other = const_cast<btCollisionObject*>(pair[1 - k]);
+        if (!mover->isKinematicObject() || mover->getActivationState() == ISLAND_SLEEPING ||
+            !mover->hasContactResponse() || other->isStaticOrKinematicObject() || other->isActive())
+          continue;
+        other->activate();
+        woke = true;
+      }
+    }
+    return woke;
+  }
+
   void dropPredictedContacts(const btCollisionObject* o) {
     for (int i = m_predictiveManifolds.size() - 1; i >= 0; --i) {
       btPersistentManifold* m = m_predictiveManifolds[i];
@@ -140,11 +224,13 @@ struct PhysicsWorld::Impl {
   struct Touch {
     bool trigger;
     ShapeKey first, second;  // for triggers, `first` is the trigger side
+    const Body *firstBody, *secondBody;  // alive while the pair is tracked: leaving drops its pairs
     Vec3 point{0, 0, 0}, normal{0, 0, 0};  // normal points from second to first
   };
 
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  physics_detail::RoundPairAlgorithm::CreateFunc roundPair, roundPairSwapped;
+  physics_detail::Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -185,19 +271,34 @@ struct PhysicsWorld::Impl {
   struct Candidate {
     PairKey key;
     Touch touch;
-    std::uint32_t order;  // manifold order, which is deterministic
+    bool entering;  // close enough for a pair that was not touching
   };
-  std::vector<Candidate> found;
+  std::vector<Candidate> found;  // in manifold order, which is deterministic
+  struct KeyAt {
+    PairKey key;
+    std::uint32_t at;  // in `found`
+  };
+  std::vector<KeyAt> byKey;
+  enum Pick : std::uint8_t { kNotPicked, kPickedNew, kPickedAgain };
+  std::vector<Pick> picks;          // along `found`
+  std::vector<const Touch*> exits;  // into `touching`
   std::vector<Touching> nextTouching;
   std::vector<Approaching> nextApproaching;
 
   Impl() {
     matrix.fill(kAllLayers);
+    world.moving = &moving;
+    world.step = &dispatcher.step;
     filter.impl = this;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Kinematic bodies meeting static triggers are wanted pairs, not a warning.
     dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() |
                                   btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
+    dispatcher.setNearCallback(&nearCallback);
+    roundPairSwapped.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &roundPair);
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &roundPair);
+    dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &roundPairSwapped);
     world.setForceUpdateAllAabbs(false);  // static bodies refresh their bounds when placed
     // A moving body's broad-phase box is stretched ahead of it by its own half size, so a
     // walking character re-files itself in the tree (and looks for new pairs) every few steps
@@ -210,6 +311,26 @@ struct PhysicsWorld::Impl {
     for (auto& [id, b] : bodies)
       if (b->inWorld) world.removeRigidBody(b->rb.get());
     bodies.clear();
+  }
+
+  // A body changed where it is, what it is made of or what it meets: its pairs are looked at
+  // again in the next step. A kinematic one wakes: asleep, Bullet neither re-files it nor
+  // measures its motion.
+  void changed(Body& b) {
+    b.changedFor = dispatcher.step + 1;
+    if (b.type == BodyType::Kinematic && b.inWorld) b.rb->activate(true);
+  }
+  // Static and kinematic bodies stand where they were unless placed: a pair of them that was
+  // looked at before and where neither changed since keeps its contact as it was (a parked car's
+  // trigger on the ground, a bot's sensor around a bot standing still).
+  static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    const Body* a = physics_detail::bodyOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    const Body* b = physics_detail::bodyOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if (pair.m_algorithm && a && b && a->type != BodyType::Dynamic && b->type != BodyType::Dynamic) {
+      const std::uint64_t step = static_cast<physics_detail::Dispatcher&>(d).step;
+      if (a->changedFor != step && b->changedFor != step) return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
   }
 
   Body* find(BodyId id) const {

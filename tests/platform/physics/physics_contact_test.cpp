@@ -260,6 +260,187 @@ TEST(Contacts, AFastBodyDestroyedWhileTouchingLeavesNothingBehind) {
   }
 }
 
+// Bodies left standing fall asleep and pairs where neither side moved are not looked at again,
+// but what they report stays the same: a stay every step, and an exit or an enter on the step
+// after either side is placed or reshaped.
+struct StillCase {
+  const char* name;
+  void (*leave)(TriggerScene&);  // what ends the pair after a long rest
+};
+
+class StillPairs : public ::testing::TestWithParam<StillCase> {};
+
+TEST_P(StillPairs, StayEveryStepThenEndOnTheNextStep) {
+  TriggerScene s;
+  EXPECT_EQ(s.stepAt({0, 1, 10}), "E");
+  std::string stays;
+  for (int i = 0; i < 200; ++i) stays += s.stepped();
+  EXPECT_EQ(stays, std::string(200, 'S'));
+  GetParam().leave(s);
+  EXPECT_EQ(s.stepped(), "X");
+  EXPECT_EQ(s.stepped(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, StillPairs,
+    ::testing::Values(
+        StillCase{"MoverMovedOut",
+                  [](TriggerScene& s) { s.world.movePose(s.mover, {0, 1, 20}, Quat(1, 0, 0, 0)); }},
+        StillCase{"MoverTeleportedOut",
+                  [](TriggerScene& s) { s.world.setPose(s.mover, {0, 1, 20}, Quat(1, 0, 0, 0)); }},
+        StillCase{"TriggerPlacedAway",
+                  [](TriggerScene& s) { s.world.setPose(s.trigger, {0, 1, -20}, Quat(1, 0, 0, 0)); }},
+        StillCase{"MoverShrunkAway",
+                  [](TriggerScene& s) {
+                    s.world.setShapes(s.mover, {ShapeDesc::box({0.1f, 0.1f, 0.1f}, {0, 0, 5})});
+                  }},
+        StillCase{"TriggerShrunkAway",
+                  [](TriggerScene& s) {
+                    s.world.setShapes(s.trigger, {ShapeDesc::box({0.1f, 0.1f, 0.1f}, {0, 0, -5})});
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Contacts, ComingAndGoingWhileTheBoundsStillOverlapIsSeen) {
+  // Turned by 45 degrees the trigger's bounds reach past its faces: a mover in that corner is
+  // outside the box, inside its bounds, and the pair stays in the broad phase throughout.
+  TriggerScene s;
+  const Quat turned = glm::angleAxis(glm::radians(45.0f), Vec3(0, 1, 0));
+  s.world.setPose(s.trigger, {0, 1, 10}, turned);
+  EXPECT_EQ(s.stepAt({0, 1, 10}), "E");
+  for (int i = 0; i < 200; ++i) s.stepped();
+  s.world.movePose(s.mover, {1.1f, 1, 11.1f}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(s.stepped(), "X");
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(s.stepped(), "");
+  s.world.setPose(s.trigger, {0, 1, 10}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(s.stepped(), "E") << "the trigger turned onto the resting mover";
+  for (int i = 0; i < 200; ++i) s.stepped();
+  s.world.setPose(s.trigger, {0, 1, 10}, turned);
+  EXPECT_EQ(s.stepped(), "X") << "and turned off it again";
+}
+
+TEST(Contacts, ATriggerPlacedOverABodyAtRestEntersAtOnce) {
+  // A bot's sensor reaching a bot that has stood still for a while.
+  TriggerScene s;
+  s.stepAt({0, 1, 30});
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(s.stepped(), "");
+  s.world.setPose(s.trigger, {0, 1, 30}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(s.stepped(), "E");
+  EXPECT_EQ(s.stepped(), "S");
+  s.world.movePose(s.mover, {0, 1, 30}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(s.stepped(), "S") << "placed back where it stood: nothing changes";
+}
+
+TEST(Contacts, AKinematicTriggerRestingOnTheGroundStaysUntilMoved) {
+  // A parked car's boarding volume on the ground.
+  PhysicsScene s;
+  const BodyId volume = s.world.createBody({.type = BodyType::Kinematic,
+                                            .position = {20, 1, 20},
+                                            .shapes = {ShapeDesc::box({2, 1.25f, 3})},
+                                            .trigger = true});
+  s.world.step(PhysicsScene::kDt);
+  EXPECT_EQ(letters(s.world, s.floor), "E");
+  std::string stays;
+  for (int i = 0; i < 200; ++i) {
+    s.world.step(PhysicsScene::kDt);
+    stays += letters(s.world, s.floor);
+  }
+  EXPECT_EQ(stays, std::string(200, 'S'));
+  s.world.movePose(volume, {20, 10, 20}, Quat(1, 0, 0, 0));
+  s.world.step(PhysicsScene::kDt);
+  EXPECT_EQ(letters(s.world, s.floor), "X");
+}
+
+TEST(Contacts, AKinematicBodyAtRestStillHoldsWhatLandsOnItAndPushesWhenMovedAgain) {
+  PhysicsScene s;
+  const BodyId block = s.world.createBody({.type = BodyType::Kinematic,
+                                           .position = {20, 0.5f, 20},
+                                           .shapes = {ShapeDesc::box({0.5f, 0.5f, 0.5f})}});
+  s.run(4);
+  const BodyId ball = s.dynamicSphere({20, 3, 20}, 0.25f);
+  std::string seen;
+  for (int i = 0; i < 150; ++i) {
+    s.world.step(PhysicsScene::kDt);
+    seen += letters(s.world, ball);
+  }
+  EXPECT_EQ(seen, "C");
+  EXPECT_NEAR(s.world.position(ball).y, 1.25f, 0.05f) << "it rests on the block";
+  const BodyId side = s.dynamicSphere({21.6f, 0.5f, 22}, 0.5f);
+  s.run(4);
+  for (int i = 1; i <= 20; ++i) {
+    s.world.movePose(block, {20 + 0.05f * i, 0.5f, 20 + 0.1f * i}, Quat(1, 0, 0, 0));
+    s.world.step(PhysicsScene::kDt);
+  }
+  EXPECT_GT(glm::length(s.world.linearVelocity(side)), 0.5f) << "woken by the move, it carries velocity";
+}
+
+// A sphere against a sphere or a capsule is worked out in closed form: the touching distance is
+// the sum of the radii from the centre or from the capsule's axis, whichever side is the trigger.
+struct RoundCase {
+  const char* name;
+  ShapeDesc trigger, mover;
+  Quat moverTurn;
+  Vec3 inside, outside;  // mover positions just within and just beyond touching
+};
+
+class RoundPairs : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundPairs, TouchExactlyAtTheSumOfTheRadii) {
+  const RoundCase& c = GetParam();
+  PhysicsScene s;
+  s.world.createBody({.position = {20, 5, 20}, .shapes = {c.trigger}, .trigger = true});
+  const BodyId mover = s.world.createBody(
+      {.type = BodyType::Kinematic, .position = {20, 5, 40}, .rotation = c.moverTurn, .shapes = {c.mover}});
+  auto at = [&](const Vec3& p) {
+    s.world.movePose(mover, Vec3(20, 5, 20) + p, c.moverTurn);
+    s.world.step(PhysicsScene::kDt);
+    return letters(s.world, mover);
+  };
+  EXPECT_EQ(at(c.outside), "");
+  EXPECT_EQ(at(c.inside), "E");
+  EXPECT_EQ(at(c.inside), "S");
+  EXPECT_EQ(at(c.outside * 1.02f), "X");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, RoundPairs,
+    ::testing::Values(
+        RoundCase{"SphereSphere", ShapeDesc::sphere(2), ShapeDesc::sphere(0.5f), Quat(1, 0, 0, 0), {0, 0, 2.45f},
+                  {0, 0, 2.56f}},
+        RoundCase{"SphereCapsuleEnd", ShapeDesc::sphere(2), ShapeDesc::capsule(0.4f, 2, 0), Quat(1, 0, 0, 0),
+                  {2.95f, 0, 0}, {3.06f, 0, 0}},
+        RoundCase{"SphereCapsuleSide", ShapeDesc::sphere(2), ShapeDesc::capsule(0.4f, 2, 0), Quat(1, 0, 0, 0),
+                  {0.5f, 2.35f, 0}, {0.5f, 2.46f, 0}},
+        RoundCase{"TurnedCapsule", ShapeDesc::sphere(2), ShapeDesc::capsule(0.4f, 2, 1),
+                  glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)), {2.95f, 0, 0}, {3.06f, 0, 0}},
+        RoundCase{"CapsuleTriggerSphere", ShapeDesc::capsule(0.4f, 2, 2), ShapeDesc::sphere(0.5f), Quat(1, 0, 0, 0),
+                  {0, 0.85f, 0.6f}, {0, 0.96f, 0.6f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Contacts, ABallLandsAndRestsOnALyingCapsuleWhicheverCameFirst) {
+  for (bool ballFirst : {false, true}) {
+    SCOPED_TRACE(ballFirst ? "ball first" : "capsule first");
+    PhysicsScene s;
+    BodyId ball = 0;
+    if (ballFirst) ball = s.dynamicSphere({20.1f, 3, 20}, 0.3f);
+    s.world.createBody({.type = BodyType::Kinematic,
+                        .position = {20, 1, 20},
+                        .shapes = {ShapeDesc::capsule(0.5f, 3, 0)}});
+    if (!ballFirst) ball = s.dynamicSphere({20.1f, 3, 20}, 0.3f);
+    std::string seen;
+    ContactEvent landing;
+    for (int i = 0; i < 40; ++i) {
+      s.world.step(PhysicsScene::kDt);
+      for (const ContactEvent& e : s.world.contactEvents())
+        if (e.kind == ContactKind::CollisionEnter && seen.empty()) landing = e;
+      seen += letters(s.world, ball);
+    }
+    ASSERT_EQ(seen, "C");
+    const Vec3 up = landing.a.body == ball ? landing.normal : -landing.normal;
+    EXPECT_GT(up.y, 0.95f) << "the normal points from the capsule up to the ball";
+    EXPECT_NEAR(s.world.position(ball).y, 1.8f, 0.05f) << "on top of the capsule's side";
+  }
+}
+
 TEST(Contacts, StaticSolidInsideStaticTriggerIsSilent) {
   PhysicsScene s;
   s.staticBox({0, 1, 10}, {0.2f, 0.2f, 0.2f});

@@ -132,6 +132,27 @@ TEST_F(PhysicsService, TriggerCallbacksReachBothObjectsAndTheRigidBodyRootBefore
       << "the child's contact reaches the rigid body's object, before FixedUpdate";
 }
 
+TEST_F(PhysicsService, StaysReachEveryListenerThoughTheOtherSideHasNone) {
+  GameObject* zone = box("zone", {0, 1, 10}, {2, 2, 2}, true);
+  GameObject* player = world.createGameObject("player");
+  player->addComponent<Rigidbody>()->setKinematic(true);
+  auto* rootLog = player->addComponent<ContactLog>();
+  box("feet", {0, 1, 0}, {0.5f, 0.5f, 0.5f}, false, &player->transform());
+  frames(1);
+  player->transform().setPosition({0, 0, 10});
+  frames(3);
+  EXPECT_EQ(rootLog->lines, (std::vector<std::string>{"enter zone", "stay zone", "stay zone"}))
+      << "heard through the rigid body's object, the collider's own having no listener";
+  auto* zoneLog = zone->addComponent<ContactLog>();
+  frames(2);
+  EXPECT_EQ(zoneLog->lines, (std::vector<std::string>{"stay feet", "stay feet"}))
+      << "a listener added while inside hears from the next step";
+  player->transform().setPosition({0, 0, 30});
+  frames(1);
+  EXPECT_EQ(zoneLog->lines.back(), "exit feet");
+  EXPECT_EQ(rootLog->lines.back(), "exit zone");
+}
+
 TEST_F(PhysicsService, DirectPositionWritesMoveInAndOutOfTriggers) {
   GameObject* zone = box("zone", {0, 1, 10}, {2, 2, 2}, true);
   auto* log = zone->addComponent<ContactLog>();

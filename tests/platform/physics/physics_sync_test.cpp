@@ -154,6 +154,16 @@ TEST_F(PhysicsSync, AStepLooksOnlyAtWhatChanged) {
        "synced=2"},
       {"a write of the same size", [&] { pieces[4]->getComponent<BoxCollider>()->size = {2, 2, 2}; }, "synced=0"},
       {"the map moves", [&] { map->transform().translate({0, 0, 1}); }, "synced=50"},
+      {"a kinematic body enters a piece turned trigger",
+       [&] {
+         pieces[6]->getComponent<BoxCollider>()->isTrigger = true;
+         GameObject* m = world.createGameObject("mover");
+         m->transform().setPosition({12, 0, 11});
+         m->addComponent<Rigidbody>()->setKinematic(true);
+         m->addComponent<BoxCollider>();
+       },
+       "touching=1 asleep=0"},
+      {"and stands still for a while", [&] { frames(5); }, "touching=1 asleep=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
