@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kPrefix = "RFLAN";
 constexpr std::size_t kMaxDatagram = 1400;
+std::atomic<int> gBroadcasting{0};  // discoveries of this process running as server
 
 int openUdp(std::string& error) {
   const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -24,10 +25,6 @@ int openUdp(std::string& error) {
   return s;
 }
 
-}  // namespace
-
-namespace {
-std::atomic<int> gBroadcasting{0};
 }  // namespace
 
 LanDiscovery::~LanDiscovery() { stop(); }

@@ -45,9 +45,9 @@ public:
   void stopServer();
 
   bool isServer() const { return mode_ == Mode::Server; }
+  bool isClient() const { return mode_ == Mode::Client; }
   // Whether any discovery of this process is broadcasting now.
   static bool anyBroadcasting();
-  bool isClient() const { return mode_ == Mode::Client; }
   std::uint16_t listenPort() const { return listenPort_; }
   const std::string& broadcastAddress() const { return target_; }
 
