@@ -5,6 +5,7 @@
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/character_controller.hpp"
+#include "platform/physics/contact.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/tween/tween_service.hpp"
 #include "platform/ui/image.hpp"
@@ -81,7 +82,12 @@ void ControladorJugador::Start() {
 float ControladorJugador::salud() const { return vidaJugador ? static_cast<float>(vidaJugador->SaludActual()) : 1.0f; }
 
 bool ControladorJugador::manejandoVehiculo() const {
-  const auto* v = getComponent<ControladorVehiculos>();
+  // Asked several times a frame: the component is looked up once, as it comes with the template.
+  if (!vehiculosBuscados_) {
+    vehiculos_ = getComponent<ControladorVehiculos>();
+    vehiculosBuscados_ = true;
+  }
+  const ControladorVehiculos* v = vehiculos_.get();
   return v && v->manejandoVehiculo();
 }
 
@@ -145,7 +151,7 @@ void ControladorJugador::Update() {
   }
   fijarRelleno();
 
-  cc->move(movimientoJugador * dt);
+  mover(*cc, movimientoJugador * dt);
 
   // The crosshair reads it once it exists.
   apuntandoEstable = cc->isGrounded() && std::abs(movimientoJugador.x) <= velocidadMaximaPresicion &&
@@ -157,6 +163,71 @@ void ControladorJugador::Update() {
     else if (cc->isGrounded() && math::magnitude(cc->velocity()) < kVelocidadMaximaAgacharse)
       Agacharse();
   }
+}
+
+// --- standing still ---
+
+bool ControladorJugador::puedeOmitirMovimiento(const CharacterController& cc, const Vec3& paso) const {
+  // Only straight down (the push that keeps it on the ground) or nothing at all.
+  if (!reposo_ || paso.x != 0 || paso.z != 0 || paso.y > 0) return false;
+  if (segundosReposo_ >= kSegundosReposo) return false;
+  // Moved, turned, crouched or reparented since: the ground must be found again.
+  if (cc.height != alturaReposo_ || transform().position() != posicionReposo_ ||
+      transformSignature(transform()) != firmaReposo_)
+    return false;
+  // Ground that can move, vanish or stop colliding may leave it in the air. (A shape edited in
+  // place is caught by the periodic move.)
+  const int capa = gameObject().layer();
+  if (capa != capaReposo_) return false;
+  const Physics& fisica = world().service<Physics>();
+  for (const Apoyo& a : apoyos_) {
+    const Collider* c = a.collider.get();
+    if (!c || !c->isActiveAndEnabled() || c->isTrigger || c->attachedRigidbody() || c->gameObject().layer() != a.capa ||
+        fisica.getIgnoreLayerCollision(capa, a.capa) || transformSignature(c->transform()) != a.firma)
+      return false;
+  }
+  return true;
+}
+
+void ControladorJugador::mover(CharacterController& cc, const Vec3& paso) {
+  if (puedeOmitirMovimiento(cc, paso)) {
+    segundosReposo_ += world().time().deltaTime;
+    ++ahorrados_;
+    return;
+  }
+  ++barridos_;
+  const Vec3 desde = transform().position();
+  apoyosPrevios_.swap(apoyos_);
+  apoyos_.clear();
+  recogiendoApoyos_ = true;
+  cc.move(paso);
+  recogiendoApoyos_ = false;
+  // The physics takes over a moved collider at its next fixed step, so a move in between may
+  // still stand on where the ground was: the same ground must be met again across a fixed step.
+  const double pasoFijo = world().time().fixedTime;
+  const bool sueloAsentado = pasoFijo > pasoFijoMovimiento_ && mismosApoyos();
+  pasoFijoMovimiento_ = pasoFijo;
+  // At rest only when the move met nothing but the ground and did not shift by a hair.
+  reposo_ = sueloAsentado && cc.isActiveAndEnabled() && cc.collisionFlags() == kCollidedBelow && !apoyos_.empty() &&
+            transform().position() == desde;
+  posicionReposo_ = transform().position();
+  firmaReposo_ = transformSignature(transform());
+  alturaReposo_ = cc.height;
+  capaReposo_ = gameObject().layer();
+  segundosReposo_ = 0;
+}
+
+bool ControladorJugador::mismosApoyos() const {
+  if (apoyos_.size() != apoyosPrevios_.size()) return false;
+  for (std::size_t i = 0; i < apoyos_.size(); ++i)
+    if (apoyos_[i].collider.get() != apoyosPrevios_[i].collider.get() || apoyos_[i].firma != apoyosPrevios_[i].firma)
+      return false;
+  return true;
+}
+
+void ControladorJugador::OnControllerColliderHit(const ControllerColliderHit& hit) {
+  if (!recogiendoApoyos_ || !hit.collider) return;
+  apoyos_.push_back({hit.collider, transformSignature(hit.collider->transform()), hit.collider->gameObject().layer()});
 }
 
 void ControladorJugador::Gravedad(bool enSuelo) {

@@ -9,11 +9,16 @@
 #include "platform/net/network_behaviour.hpp"
 #include "platform/tween/tween_service.hpp"
 
+#include <cstdint>
+#include <vector>
+
 namespace rf {
 
 class AdministradorRed;
 class AudioSource;
 class CharacterController;
+class Collider;
+class ControladorVehiculos;
 class FloatingJoystick;
 class HeadBob;
 class Image;
@@ -32,6 +37,7 @@ public:
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnControllerColliderHit(const ControllerColliderHit& hit) override;
 
   // A weapon sets its walking speed; running is 3 faster.
   void CambiarVelocidadMovimiento(float velocidad);
@@ -85,6 +91,13 @@ public:
   float velocidadPreviaCaida = 0;   // the controller's vertical velocity last frame
   bool apuntandoEstable = false;    // grounded and no faster than velocidadMaximaPresicion
 
+  // Standing still on fixed ground the controller is not swept again: the last move's answer
+  // (grounded, no motion) still holds. `barridos` counts the moves made, `ahorrados` those left out.
+  static constexpr float kSegundosReposo = 0.5f;  // even at rest, one real move this often
+  bool enReposo() const { return reposo_; }
+  std::uint64_t barridos() const { return barridos_; }
+  std::uint64_t ahorrados() const { return ahorrados_; }
+
 private:
   void CmdAgacharse();
   void RpcAgacharse();
@@ -103,6 +116,28 @@ private:
 
   TweenHandle escalado_;          // the height animation in progress
   float alturaObjetivo_ = kAlturaDePie;
+
+  // What the last move stood on, to tell whether its answer can be reused.
+  struct Apoyo {
+    Ref<Collider> collider;
+    std::uint64_t firma = 0;  // of its transform chain
+    int capa = 0;
+  };
+  bool puedeOmitirMovimiento(const CharacterController& cc, const Vec3& paso) const;
+  void mover(CharacterController& cc, const Vec3& paso);
+  bool mismosApoyos() const;  // the last two moves met the same ground, unmoved
+  mutable Ref<ControladorVehiculos> vehiculos_;
+  mutable bool vehiculosBuscados_ = false;
+  std::vector<Apoyo> apoyos_, apoyosPrevios_;
+  double pasoFijoMovimiento_ = -1;  // the world's fixed time at the last move
+  bool recogiendoApoyos_ = false;  // inside this controller's own move
+  bool reposo_ = false;            // the last move found ground and went nowhere
+  Vec3 posicionReposo_{0, 0, 0};
+  std::uint64_t firmaReposo_ = 0;  // of the player's own transform chain after that move
+  float alturaReposo_ = 0;
+  int capaReposo_ = 0;
+  float segundosReposo_ = 0;       // since that move
+  std::uint64_t barridos_ = 0, ahorrados_ = 0;
 };
 
 }  // namespace rf

@@ -3,6 +3,8 @@
 #include "match/comandosPartida.hpp"
 #include "platform/console/console.hpp"
 #include "platform/core/world.hpp"
+#include "platform/physics/character_controller.hpp"
+#include "player/ControladorJugador.hpp"
 #include "player/SincronizarGiro.hpp"
 #include "player/VidaJugador.hpp"
 
@@ -68,6 +70,23 @@ void registrarComandosJugador(World& world) {
                  for (VidaJugador* v : world.findObjectsOfType<VidaJugador>(true))
                    world.log().info(lineaEstadoJugador(*v));
                }});
+  console.add({"motion", "motion", "the local player's ground moves: swept, and left out while it stands still", 0, 0,
+               false, [&world](const ConsoleArgs&) {
+                 bool alguno = false;
+                 for (ControladorJugador* c : world.findObjectsOfType<ControladorJugador>(true))
+                   if (c->isLocalPlayer()) {
+                     world.log().info(lineaMovimientoJugador(*c));
+                     alguno = true;
+                   }
+                 if (!alguno) throw ConsoleError("no local player");
+               }});
+}
+
+std::string lineaMovimientoJugador(const ControladorJugador& c) {
+  const CharacterController* cc = c.characterController.get();
+  return "motion: player " + std::to_string(c.netId()) + " grounded=" + (cc && cc->isGrounded() ? "1" : "0") +
+         " resting=" + (c.enReposo() ? "1" : "0") + " sweeps=" + std::to_string(c.barridos()) +
+         " skipped=" + std::to_string(c.ahorrados());
 }
 
 }  // namespace rf

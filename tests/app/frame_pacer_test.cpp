@@ -32,6 +32,19 @@ TEST(FramePacer, IdleSlotsRunBackToBackAfterOneSleepAndEachStandsForItsOwn) {
   EXPECT_FALSE(pacer.inBurst()) << "busy again: frames measure their own time";
 }
 
+// A burst longer than the debt a stall may leave: every slot it slept over still runs.
+TEST(FramePacer, ALongIdleBurstCatchesUpEverySlotItSleptThrough) {
+  FramePacer pacer;
+  pacer.setIdleBurst(FramePacer::kLongIdleBurst);
+  const auto frame = milliseconds(12);  // a burst of 1.44 s
+  const auto start = Clock::now();
+  pacer.wait(start, frame, true, {});
+  const auto woke = Clock::now();
+  EXPECT_GE(woke - start, (FramePacer::kLongIdleBurst - 1) * frame);
+  for (int i = 0; i < FramePacer::kLongIdleBurst - 2; ++i) pacer.wait(Clock::now(), frame, true, {});
+  EXPECT_LT(Clock::now() - woke, 20 * frame) << "slots dropped and slept for again";
+}
+
 TEST(FramePacer, SomethingToReadEndsAnIdleSleepWithinAFrame) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);

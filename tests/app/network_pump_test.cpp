@@ -3,7 +3,9 @@
 // answers without delivering.
 #include "platform/app/frame_pacer.hpp"
 #include "platform/app/network_pump.hpp"
+#include "command_output.hpp"
 #include "platform/net/enet_transport.hpp"
+#include "platform/net/session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -163,6 +169,64 @@ TEST(TransportPump, ReadsAndAnswersWithoutDeliveringAndTheNextPollDeliversOnce) 
   EXPECT_EQ(enServidor.recibidos[0], std::vector<std::uint8_t>(std::begin(hola), std::end(hola)));
   servidor.poll(enServidor);
   EXPECT_EQ(enServidor.recibidos.size(), 1u);
+}
+
+// What a client session in this process hears.
+struct Sesion : net::SessionEvents {
+  bool lista = false, cerrada = false;
+  void onPeerReady(net::ConnectionId) override { lista = true; }
+  void onPeerClosed(net::ConnectionId, net::NetError, bool) override { cerrada = true; }
+  bool onMessage(net::ConnectionId, std::uint8_t, net::ByteReader& r) override {
+    r.sub(r.remaining());  // what the host says is not this test's concern
+    return true;
+  }
+};
+
+// The program itself hosting alone in real time, so asleep through long idle bursts with its
+// transport only looking at the socket: a client in this process still joins and leaves, and
+// the host sees both.
+TEST(IdleHostProcess, AClientInAnotherProcessJoinsAndLeavesAHostThatSleeps) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rf_idle_host_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "host.txt") << "host_alone\nwaitfor client connected 60\nwaitfor client disconnected 60\nquit\n";
+  const std::string cmd = "timeout 120 '" + std::string(REFRIEGA_BINARY) + "' --headless --prefs '" +
+                          (dir / "prefs").string() + "' --exec '" + (dir / "host.txt").string() + "' < /dev/null 2>&1";
+  FILE* host = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(host, nullptr);
+  std::string salida;
+  int puerto = 0;
+  for (char linea[4096]; !puerto && std::fgets(linea, sizeof linea, host);) {
+    salida += linea;
+    if (const char* at = std::strstr(linea, "server started on 127.0.0.1:")) puerto = std::atoi(at + 28);
+  }
+  ASSERT_GT(puerto, 0) << salida;
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // into its sleep in the waiting room
+
+  net::EnetTransport transporte;
+  net::Session cliente(transporte, [](const std::string&) {});
+  for (int tipo = 0; tipo < 256; ++tipo) cliente.allow(static_cast<std::uint8_t>(tipo));
+  std::string error;
+  ASSERT_TRUE(cliente.startClient({"127.0.0.1", static_cast<std::uint16_t>(puerto)}, {}, error)) << error;
+  Sesion oye;
+  const auto hasta = [&](const bool& hecho) {
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!hecho && std::chrono::steady_clock::now() < fin) {
+      cliente.poll(oye);
+      cliente.flush();
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    return hecho;
+  };
+  EXPECT_TRUE(hasta(oye.lista)) << "not welcomed";
+  if (oye.lista) cliente.close(cliente.serverConnection(), net::CloseCode::Normal);
+  hasta(oye.cerrada);
+
+  // The host quits once it saw the client leave.
+  EXPECT_EQ(testing_support::finishCommand(host, salida), 0) << salida;
+  EXPECT_NE(salida.find("client connected"), std::string::npos) << salida;
+  EXPECT_NE(salida.find("client disconnected"), std::string::npos) << salida;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The local player on foot in a map: steering, speeds, jumps, crouching, the jetpack, the run
-// marker and lock of the joystick, footsteps, the running icon and the head bob.
+// marker and lock of the joystick, footsteps, the running icon, the head bob, and the sweep left
+// out while it stands still.
 #include "partida_prueba.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/physics/box_collider.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/ui/image.hpp"
 #include "player/FloatingJoystick.hpp"
 #include "player/HeadBob.hpp"
@@ -9,6 +12,7 @@
 #include "player/PropulsorJugador.hpp"
 
 #include <cmath>
+#include <functional>
 
 namespace rf {
 namespace {
@@ -287,6 +291,58 @@ TEST_F(Movimiento, RunningOnTheGroundBobsTheCameraAndWalkingLeavesItAtRest) {
   parar();
   p.run(120);
   EXPECT_NEAR(camara.localPosition().y, bob.posicionReposo.y, 0.005f);
+}
+
+// Standing still on fixed ground the controller is not swept every frame; anything that could
+// take the ground away or move the player brings the sweep back in the very next frame.
+TEST_F(Movimiento, StandingStillLeavesTheSweepOutUntilTheGroundOrThePlayerChanges) {
+  constexpr int kCapaLosa = 9;
+  Physics& fisica = p.world.service<Physics>();
+  const struct {
+    const char* que;
+    std::function<void(GameObject& losa)> cambio;
+  } casos[] = {
+      {"the slab is destroyed", [&](GameObject& l) { p.world.destroy(&l); }},
+      {"the slab is deactivated", [](GameObject& l) { l.setActive(false); }},
+      {"its collider is switched off", [](GameObject& l) { l.getComponent<BoxCollider>()->setEnabled(false); }},
+      {"its collider turns into a trigger", [](GameObject& l) { l.getComponent<BoxCollider>()->isTrigger = true; }},
+      {"the slab sinks", [](GameObject& l) { l.transform().setPosition(l.transform().position() - Vec3{0, 0.5f, 0}); }},
+      {"its layer stops colliding with the player's",
+       [&](GameObject&) { fisica.ignoreLayerCollision(p.jugador().layer(), kCapaLosa); }},
+      {"the player is lifted", [&](GameObject&) { p.jugador().transform().setPosition(pos() + Vec3{0, 0.5f, 0}); }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.que);
+    const Ref<GameObject> losa = p.world.createGameObject("losa");
+    losa->setLayer(kCapaLosa);
+    losa->transform().setPosition(kCampo + Vec3{0, 1.5f, 0});
+    losa->addComponent<BoxCollider>()->size = {4, 0.5f, 4};
+    p.pararEn(kCampo + Vec3{0, 3, 0});
+    p.run(30);
+    ASSERT_TRUE(p.controlador().isGrounded());
+    ASSERT_TRUE(cj().enReposo());
+    ASSERT_GT(pos().y, kCampo.y + 1);  // on the slab
+
+    // At rest: one real move each kSegundosReposo, the player stays exactly where it is.
+    const Vec3 quieto = pos();
+    const std::uint64_t barridos = cj().barridos(), ahorrados = cj().ahorrados();
+    p.run(60);
+    EXPECT_EQ(pos(), quieto);
+    EXPECT_LE(cj().barridos() - barridos, 3u);
+    EXPECT_GE(cj().ahorrados() - ahorrados, 57u);
+
+    // Just after a periodic move, so that only the change itself can bring the next one.
+    const std::uint64_t hecho = cj().barridos();
+    ASSERT_TRUE(p.runUntil([&] { return cj().barridos() > hecho; }, 1));
+    caso.cambio(*losa);
+    const float desde = pos().y;
+    p.run(5);
+    EXPECT_LT(pos().y, desde - 0.02f) << "it stayed up";
+
+    fisica.ignoreLayerCollision(p.jugador().layer(), kCapaLosa, false);
+    if (GameObject* l = losa.get()) p.world.destroy(l);
+    p.pararEn(kCampo);
+  }
 }
 
 // The joystick on the on-foot canvas, driven by a finger.

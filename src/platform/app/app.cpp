@@ -8,6 +8,7 @@
 #include "platform/core/async_log_sink.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/world.hpp"
+#include "platform/net/lan_discovery.hpp"
 #include "platform/net/network_system.hpp"
 #include "platform/prefs/preference_store.hpp"
 
@@ -237,6 +238,7 @@ int runApp(int argc, char** argv, const AppModules& modules) {
     }
     if (!quit && !options.fast) {
       const auto frameLength = std::chrono::duration<double>(frameSeconds);
+      pacer.setIdleBurst(net::LanDiscovery::anyBroadcasting() ? FramePacer::kIdleBurst : FramePacer::kLongIdleBurst);
       pacer.wait(frameStart, std::chrono::duration_cast<Clock::duration>(frameLength), idle, watched, serviceNetworks);
     }
     if (pump) pump->close();

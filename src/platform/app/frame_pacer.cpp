@@ -8,7 +8,8 @@
 namespace rf {
 
 namespace {
-// Behind by more than this (a stall, a long load): the missed slots are dropped, not run.
+// Behind by more than this beyond an idle burst (a stall, a long load): the missed slots are
+// dropped, not run.
 constexpr auto kMaxDebt = std::chrono::seconds(1);
 }  // namespace
 
@@ -46,9 +47,9 @@ void FramePacer::wait(Clock::time_point frameStart, Clock::duration frameLength,
   slot_ += frameLength;
   inBurst_ = true;
   const auto now = Clock::now();
-  if (now - slot_ > kMaxDebt) slot_ = now;
+  if (now - slot_ > kMaxDebt + idleBurst_ * frameLength) slot_ = now;
   if (now >= slot_) return;  // slots already past run at once
-  if (sleepUntilReadable(watched, slot_ + (kIdleBurst - 1) * frameLength) && Clock::now() < slot_)
+  if (sleepUntilReadable(watched, slot_ + (idleBurst_ - 1) * frameLength) && Clock::now() < slot_)
     std::this_thread::sleep_until(slot_);
 }
 

@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -430,6 +431,19 @@ struct EnetTransport::Impl {
     }
   }
 
+  // No connection in any state, nothing held back or on its way: ENet has nothing to send,
+  // time out or retry, so only the socket can bring work.
+  bool quiet() const {
+    if (!delayed.empty() || !heldAcks.empty() || wakesInFlight > 0) return false;
+    for (std::size_t i = 0; i < host->peerCount; ++i)
+      if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) return false;
+    return true;
+  }
+  bool readable() const {
+    pollfd p{static_cast<int>(host->socket), POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;  // an error too: ENet's own receive reports it
+  }
+
   void pingsFromPoll(bool on) {
     for (auto& [id, peer] : peers) peer->pingInterval = on ? kPingIntervalMs : kNoPing;
   }
@@ -533,6 +547,9 @@ void EnetTransport::poll(TransportHandler& handler) {
   for (ConnectionId id : std::exchange(impl_->localCloses, {}))
     handler.onDisconnected(id, DisconnectReason::Local, 0);
   if (!impl_->host) return;
+  // A host nobody has joined: one look at the socket rather than ENet's whole service, which
+  // walks every slot several times and both reads and waits on the socket.
+  if (impl_->quiet() && !impl_->readable()) return;
   impl_->sendWakes();
   // Every slot, not only known connections: a handshake in progress suffers the same backoff.
   for (std::size_t i = 0; i < impl_->host->peerCount; ++i) impl_->capRetries(&impl_->host->peers[i]);
@@ -562,10 +579,11 @@ void EnetTransport::poll(TransportHandler& handler) {
 
 void EnetTransport::flush() {
   if (!impl_->host) return;
+  impl_->lastFlushMs = steadyMs();
+  if (impl_->quiet()) return;  // nothing to send to nobody
   impl_->pingsFromPoll(true);
   impl_->releaseAcks();
   enet_host_flush(impl_->host);
-  impl_->lastFlushMs = steadyMs();
 }
 
 void EnetTransport::close(std::uint32_t code) {

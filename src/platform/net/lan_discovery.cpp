@@ -4,6 +4,7 @@
 #include "platform/net/net_address.hpp"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kPrefix = "RFLAN";
 constexpr std::size_t kMaxDatagram = 1400;
+std::atomic<int> gBroadcasting{0};  // discoveries of this process running as server
 
 int openUdp(std::string& error) {
   const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -26,6 +28,8 @@ int openUdp(std::string& error) {
 }  // namespace
 
 LanDiscovery::~LanDiscovery() { stop(); }
+
+bool LanDiscovery::anyBroadcasting() { return gBroadcasting.load(std::memory_order_relaxed) > 0; }
 
 bool LanDiscovery::validate(const DiscoverySettings& s, bool server, std::string& error) const {
   if (s.key.empty() || s.key.find('|') != std::string::npos || s.key.size() > 64)
@@ -75,6 +79,7 @@ bool LanDiscovery::startServer(const DiscoverySettings& settings, const std::str
   use(settings);
   target_ = *target;
   mode_ = Mode::Server;
+  gBroadcasting.fetch_add(1, std::memory_order_relaxed);
   nextSendAt_ = -1;
   return true;
 }
@@ -107,6 +112,7 @@ bool LanDiscovery::startClient(const DiscoverySettings& settings, std::string& e
 }
 
 void LanDiscovery::stop() {
+  if (mode_ == Mode::Server) gBroadcasting.fetch_sub(1, std::memory_order_relaxed);
   if (socket_ >= 0) ::close(socket_);
   socket_ = -1;
   mode_ = Mode::Idle;

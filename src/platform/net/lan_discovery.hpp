@@ -46,6 +46,8 @@ public:
 
   bool isServer() const { return mode_ == Mode::Server; }
   bool isClient() const { return mode_ == Mode::Client; }
+  // Whether any discovery of this process is broadcasting now.
+  static bool anyBroadcasting();
   std::uint16_t listenPort() const { return listenPort_; }
   const std::string& broadcastAddress() const { return target_; }
 

@@ -94,6 +94,30 @@ TEST(LanDiscovery, StoppingAsServerLeavesAListenerAlone) {
   EXPECT_FALSE(d.isServer());
 }
 
+// The frame pacer sleeps longer while nothing in the process broadcasts.
+TEST(LanDiscovery, TheProcessKnowsWhetherAnyDiscoveryIsBroadcasting) {
+  DiscoverySettings s;
+  s.port = 47000;
+  std::string error;
+  EXPECT_FALSE(LanDiscovery::anyBroadcasting());
+  {
+    LanDiscovery a, b;
+    ASSERT_TRUE(a.startServer(s, "127.0.0.1", error)) << error;
+    ASSERT_TRUE(a.startServer(s, "127.0.0.1", error)) << error;  // a restart counts once
+    ASSERT_TRUE(b.startServer(s, "127.0.0.1", error)) << error;
+    a.stop();
+    EXPECT_TRUE(LanDiscovery::anyBroadcasting()) << "b still broadcasts";
+    s.port = 0;
+    ASSERT_TRUE(b.startClient(s, error)) << error;  // listening is no broadcast
+    EXPECT_FALSE(LanDiscovery::anyBroadcasting());
+    s.port = 47000;
+    ASSERT_TRUE(b.startServer(s, "127.0.0.1", error)) << error;
+    EXPECT_FALSE(a.startServer(s, "10.255.255.254", error)) << "not an address of this machine";
+    EXPECT_TRUE(LanDiscovery::anyBroadcasting());
+  }
+  EXPECT_FALSE(LanDiscovery::anyBroadcasting()) << "destroyed while broadcasting";
+}
+
 TEST(LanDiscovery, BadSettingsAreRefusedWithAReason) {
   struct Case {
     const char* name;

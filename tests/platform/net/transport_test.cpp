@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 using namespace rf::net;
 using namespace rf::net::test;
 
@@ -244,6 +246,43 @@ TEST(EnetAcknowledgements, RideInTheNextFlushAndComeFromPollsWhenNobodyFlushes) 
   EXPECT_GE(heard(100), 1u) << "a server nobody flushes never answered";
   EXPECT_EQ(ss.received.size(), 2u);
   EXPECT_TRUE(cs.closed.empty() && ss.closed.empty());
+}
+
+// Readable within `ms` milliseconds.
+bool readableWithin(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, ms) > 0;
+}
+
+// A server nobody has joined only looks at its socket when polled, yet a join is answered by the
+// first poll after it arrived, and once the last client has left it is as ready as before.
+TEST(EnetIdleServer, AnswersAJoinInTheFirstPollAfterItArrivesAndAgainAfterALeave) {
+  EnetHarness h;
+  auto server = h.make();
+  Recorder ss;
+  std::string error;
+  ASSERT_TRUE(server->listen(h.serverAt(), 4, error)) << error;
+  for (std::size_t round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 20; ++i) {  // idle frames
+      server->poll(ss);
+      server->flush();
+    }
+    auto client = h.make();
+    Recorder cs;
+    const auto id = client->connect(server->localEndpoint(), {}, error);
+    ASSERT_TRUE(id) << error;
+    client->flush();
+    ASSERT_TRUE(readableWithin(server->waitHandle(), 2000));
+    server->poll(ss);
+    EXPECT_TRUE(readableWithin(client->waitHandle(), 2000)) << "the join went unanswered";
+    ASSERT_TRUE(pumpUntil(h, {{server.get(), &ss}, {client.get(), &cs}},
+                          [&] { return !cs.connected.empty() && ss.connected.size() == round; }));
+    client->disconnect(*id, 7);
+    client->flush();
+    ASSERT_TRUE(pumpUntil(h, {{server.get(), &ss}, {client.get(), &cs}}, [&] { return ss.closed.size() == round; }));
+    EXPECT_EQ(server->peerCount(), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TransportTest, ::testing::Values("memory", "enet"),
