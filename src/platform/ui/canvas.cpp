@@ -36,35 +36,37 @@ const Canvas* Canvas::rootCanvas() const {
   return root;
 }
 
-float Canvas::scaleFactor() const {
+float Canvas::scaleFactor(ScreenSize s) const {
   if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1;
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
-  const ScreenSize s = screenSize(world());
+  Factor& f = factor_;
+  if (f.screen == s && f.mode == scaleMode && f.reference == referenceResolution && f.match == matchWidthOrHeight)
+    return f.value;
   // Blend in log space, so a screen twice as wide and half as high comes out at 1 when matching
   // halfway, rather than favouring the larger ratio.
   const float byWidth = std::log2(static_cast<float>(s.width) / referenceResolution.x);
   const float byHeight = std::log2(static_cast<float>(s.height) / referenceResolution.y);
   // The canvas grows on the longer side only: a layout authored for the reference fits from 4:3
   // to 21:9 without moving anything.
-  if (scaleMode == CanvasScaleMode::Expand) return std::exp2(std::min(byWidth, byHeight));
   const float m = math::clamp01(matchWidthOrHeight);
-  return std::exp2(byWidth + (byHeight - byWidth) * m);
+  const float k = scaleMode == CanvasScaleMode::Expand ? std::exp2(std::min(byWidth, byHeight))
+                                                       : std::exp2(byWidth + (byHeight - byWidth) * m);
+  f = {s, scaleMode, referenceResolution, matchWidthOrHeight, k};
+  return k;
 }
 
-Vec2 Canvas::size() const {
-  const ScreenSize s = screenSize(world());
-  const float k = scaleFactor();
+Vec2 Canvas::size(ScreenSize s) const {
+  const float k = scaleFactor(s);
   return {static_cast<float>(s.width) / k, static_cast<float>(s.height) / k};
 }
 
-void Canvas::place() const {
+void Canvas::place(ScreenSize s) const {
   if (!isRootCanvas()) return;
-  const ScreenSize s = screenSize(world());
   Transform& t = transform();
   const Vec3 centre{s.width * 0.5f, s.height * 0.5f, 0};
   if (math::distance(t.position(), centre) > 1e-4f) t.setPosition(centre);
   if (math::angle(t.rotation(), math::identity()) > 1e-3f) t.setRotation(math::identity());
-  const float k = scaleFactor();
+  const float k = scaleFactor(s);
   Vec3 parentScale = t.parent() ? t.parent()->lossyScale() : Vec3{1, 1, 1};
   for (int i = 0; i < 3; ++i)
     if (std::abs(parentScale[i]) < 1e-6f) parentScale[i] = 1;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/core/component.hpp"
+#include "platform/ui/screen_size.hpp"
 
 #include <span>
 
@@ -30,14 +31,28 @@ public:
   // The canvas that owns this one's tree (itself when it is a root).
   const Canvas* rootCanvas() const;
   // Pixels per canvas unit on the current screen.
-  float scaleFactor() const;
+  float scaleFactor() const { return scaleFactor(screenSize(world())); }
+  float scaleFactor(ScreenSize screen) const;
   // The canvas rectangle in canvas units (the screen divided by the scale factor).
-  Vec2 size() const;
+  Vec2 size() const { return size(screenSize(world())); }
+  Vec2 size(ScreenSize screen) const;
   // Puts a root canvas's Transform over the screen: its centre at the screen centre, scaled so
   // that one canvas unit is scaleFactor() pixels.
-  void place() const;
+  void place() const { place(screenSize(world())); }
+  void place(ScreenSize screen) const;
 
   void Awake() override;
+
+private:
+  // The last factor worked out and what it was worked out from: the UI asks every frame, and
+  // the answer changes only with the screen or the scaler's settings.
+  struct Factor {
+    ScreenSize screen{0, 0};
+    CanvasScaleMode mode = CanvasScaleMode::ConstantPixelSize;
+    Vec2 reference{0, 0};
+    float match = -1, value = 1;
+  };
+  mutable Factor factor_;
 };
 
 }  // namespace rf

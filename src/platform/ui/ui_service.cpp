@@ -45,10 +45,10 @@ void UiService::layout() {
   for (std::size_t i = 0; i < canvases.size(); ++i) {
     const Canvas* c = canvases[i].canvas.get();
     if (!c || !c->isRootCanvas()) continue;
-    c->place();
+    c->place(laidOutFor_);
     // Rectangles follow their parents' changes as they happen; only a new canvas size (a new
     // screen, a new scaler setting) lays a whole tree out again.
-    const Vec2 size = c->size();
+    const Vec2 size = c->size(laidOutFor_);
     if (size == canvases[i].size) continue;
     for (Placed& p : canvases_)
       if (p.canvas.get() == c) p.size = size;

@@ -50,6 +50,29 @@ TEST(CanvasScale, ConstantPixelSizeIgnoresTheScreen) {
   expectVec(t.get<Canvas>("C").size(), {640, 360});
 }
 
+// One canvas read again after each change: a new screen, a new blend, a new mode or reference
+// each give the new factor at once (the canvas keeps its last answer between frames).
+TEST(CanvasScale, TheSameCanvasFollowsEachChangeOfScreenOrSettings) {
+  UiTestWorld t("1920x1080");
+  ASSERT_TRUE(t.load(canvas("C", "", 0, ", \"matchWidthOrHeight\": 0")));
+  Canvas& cv = t.get<Canvas>("C");
+  EXPECT_NEAR(cv.scaleFactor(), 1.0f, 1e-4f);
+  t.world().setSetting("screen", "2400x1080");
+  EXPECT_NEAR(cv.scaleFactor(), 1.25f, 1e-4f);
+  cv.matchWidthOrHeight = 1;
+  EXPECT_NEAR(cv.scaleFactor(), 1.0f, 1e-4f);
+  cv.referenceResolution = {1200, 540};
+  EXPECT_NEAR(cv.scaleFactor(), 2.0f, 1e-4f);
+  cv.scaleMode = CanvasScaleMode::Expand;
+  EXPECT_NEAR(cv.scaleFactor(), 2.0f, 1e-4f);
+  t.world().setSetting("screen", "1200x1080");
+  EXPECT_NEAR(cv.scaleFactor(), 1.0f, 1e-4f);
+  cv.scaleMode = CanvasScaleMode::ConstantPixelSize;
+  cv.constantScaleFactor = 3;
+  EXPECT_NEAR(cv.scaleFactor(), 3.0f, 1e-4f);
+  expectVec(cv.size(), {400, 360});
+}
+
 // Expand keeps the whole reference rectangle on screen: the canvas is never narrower than 1920
 // nor lower than 1080 units, whatever the aspect ratio.
 TEST(CanvasScale, ExpandFitsTheReferenceOnEveryAspectRatio) {
