@@ -23,6 +23,12 @@ namespace {
 
 constexpr std::uintmax_t kMaxMeshFileBytes = 256u << 20;
 
+const Transform& rootOf(const Transform& t) {
+  const Transform* r = &t;
+  while (r->parent()) r = r->parent();
+  return *r;
+}
+
 bool samePose(const Vec3& pa, const Quat& qa, const Vec3& pb, const Quat& qb) {
   return glm::length(pa - pb) < 1e-5f && std::abs(glm::dot(qa, qb)) > 1 - 1e-7f;
 }
@@ -129,6 +135,14 @@ Physics::Physics(World& world) : Service(world) {
   layerNames_[2] = "Ignore Raycast";
   layerNames_[4] = "Water";
   layerNames_[5] = "UI";
+  bodies_.setPairCheck(
+      [](void* self, const ShapeRef& a, const ShapeRef& b) {
+        const auto* physics = static_cast<const Physics*>(self);
+        const auto* ca = static_cast<const Collider*>(a.shapeUser);
+        const auto* cb = static_cast<const Collider*>(b.shapeUser);
+        return !ca || !cb || (!physics->ownPair(*ca, *cb) && !physics->ownPair(*cb, *ca));
+      },
+      this);
   addConsole();
 }
 
@@ -663,12 +677,34 @@ void Physics::add(TriggerSensor& s) {
   if (s.registered_) return;
   s.registered_ = true;
   sensors_.push_back(&s);
+  recheckVolumes(s.gameObject());
 }
 
 void Physics::remove(TriggerSensor& s) {
   if (!s.registered_) return;
   s.registered_ = false;
   std::erase(sensors_, &s);
+  recheckVolumes(s.gameObject());
+}
+
+// A sensor's volume and the colliders of its own hierarchy (a bot's sensor around its own hit
+// boxes) would touch for as long as the object lives, and the sensor counts none of them: unless
+// some other component hears of that contact, the pair is left out of the physics altogether.
+bool Physics::ownPair(const Collider& volume, const Collider& other) const {
+  if (!volume.bind_.trigger || &rootOf(volume.transform()) != &rootOf(other.transform())) return false;
+  if (std::none_of(sensors_.begin(), sensors_.end(),
+                   [&](const TriggerSensor* s) { return &s->gameObject() == &volume.gameObject(); }))
+    return false;
+  for (ContactKind k : {ContactKind::TriggerEnter, ContactKind::TriggerStay, ContactKind::TriggerExit})
+    if (heardBy(volume, k) || heardBy(other, k)) return false;
+  return true;
+}
+
+// Pairs met before the sensor came (its volume wakes first) or while it was there are looked at
+// again.
+void Physics::recheckVolumes(GameObject& go) {
+  for (Collider* c : go.getComponents<Collider>())
+    if (c->bind_.physics == this && c->bind_.trigger && c->bind_.body) bodies_.recheckPairs(c->bind_.body);
 }
 
 void Physics::noteSensorContacts() {

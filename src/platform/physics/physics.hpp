@@ -145,6 +145,9 @@ private:
   // Whether a component of the collider's object, or of its rigid body's, has that callback.
   bool heardBy(const Collider& c, ContactKind kind) const;
   void noteSensorContacts();
+  // Whether `volume` (a sensor's trigger) and `other` are kept from ever pairing.
+  bool ownPair(const Collider& volume, const Collider& other) const;
+  void recheckVolumes(GameObject& go);
   // Puts a collider where it belongs (own body, a rigid body's shape, a controller's motor).
   void bind(Collider& c);
   void unbind(Collider& c);

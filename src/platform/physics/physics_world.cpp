@@ -583,6 +583,14 @@ void* PhysicsWorld::user(BodyId id) const {
   return b ? b->user : nullptr;
 }
 
+void PhysicsWorld::setPairCheck(PairCheck check, void* context) {
+  impl_->pairCheck = check;
+  impl_->pairCheckContext = context;
+}
+void PhysicsWorld::recheckPairs(BodyId id) {
+  if (Body* b = impl_->find(id)) impl_->refilter(*b);
+}
+
 void PhysicsWorld::setPose(BodyId id, const Vec3& p, const Quat& q) {
   Body* b = impl_->find(id);
   if (!b || !finite(p) || !finite(q)) return;

@@ -6,7 +6,8 @@
 // - step(dt) advances exactly dt (no sub-steps, no interpolation); afterwards pose() is what a
 //   transform should show and contactEvents() lists that step's contact changes.
 // - A body pair touches only when the layer matrix lets their layers collide, they are not in the
-//   same group, and at least one of them is dynamic, or one is a trigger and the other not static.
+//   same group, and at least one of them is dynamic, or one is a trigger and the other not static,
+//   and the pair check (when set) lets them.
 // - Trigger pairs produce Enter once, Stay on every step while they overlap, Exit once when they
 //   part. Solid pairs produce CollisionEnter once per start of contact. A body that is disabled
 //   or removed leaves its pairs silently: no Exit is reported for it.
@@ -64,6 +65,13 @@ public:
   std::uint32_t group(BodyId id) const;
   void setUser(BodyId id, void* user);
   void* user(BodyId id) const;
+
+  // The owner's say on pairs the rules above allow, given each body's first shape: asked when
+  // their bounds start to overlap, and again only after recheckPairs on either body. A pair it
+  // refuses costs no contact test at all.
+  using PairCheck = bool (*)(void* context, const ShapeRef& a, const ShapeRef& b);
+  void setPairCheck(PairCheck check, void* context);
+  void recheckPairs(BodyId id);
 
   // Pose of the body's origin (not its centre of mass). Setting it teleports the body.
   void setPose(BodyId id, const Vec3& position, const Quat& rotation);

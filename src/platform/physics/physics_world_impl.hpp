@@ -205,7 +205,7 @@ struct PhysicsWorld::Impl {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
       const Body* a = physics_detail::bodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
       const Body* b = physics_detail::bodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-      return a && b && impl->pairAllowed(*a, *b);
+      return a && b && impl->pairAllowed(*a, *b) && impl->ownerAllows(*a, *b);
     }
   };
 
@@ -344,6 +344,13 @@ struct PhysicsWorld::Impl {
     if (a.type == BodyType::Dynamic || b.type == BodyType::Dynamic) return true;
     if (!a.trigger && !b.trigger) return false;
     return a.type != BodyType::Static || b.type != BodyType::Static;
+  }
+
+  PhysicsWorld::PairCheck pairCheck = nullptr;
+  void* pairCheckContext = nullptr;
+  bool ownerAllows(const Body& a, const Body& b) const {
+    if (!pairCheck || a.shapes.empty() || b.shapes.empty()) return true;
+    return pairCheck(pairCheckContext, refOf(a, 0), refOf(b, 0));
   }
 
   bool accepts(const btCollisionObject* o, const QueryFilter& f) const {

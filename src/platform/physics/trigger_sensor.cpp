@@ -59,6 +59,7 @@ void TriggerSensor::noteContact(Collider& other, bool entering) {
     changed_ = std::erase_if(inside_, same) > 0 || changed_;
     return;
   }
+  if (&rootOf(other.gameObject()) == &rootOf(gameObject())) return;  // nor their own object's parts
   if (std::none_of(inside_.begin(), inside_.end(), same)) {
     inside_.push_back({&other, targetOf(other)});
     changed_ = true;

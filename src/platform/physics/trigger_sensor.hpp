@@ -4,6 +4,7 @@
 // - An object counts while one of its solid colliders is inside the volume, that collider's
 //   layer is in detectOnLayers and, when requireTag is set, the reported object carries the tag.
 //   With detectRoot the object reported is the collider's root object, else the collider's own.
+//   Colliders of the sensor's own hierarchy (same root) never count.
 // - With lineOfSight, an object inside is detected only while a ray from the sensor to it meets
 //   no collider on blockingLayers (the sensor's and the object's own hierarchies never block);
 //   the ray is cast when the object comes in and every lineOfSightInterval seconds.

@@ -288,6 +288,40 @@ TEST_F(TriggerSensorTest, TheSensorsOwnBodyAndTheTargetsOwnCollidersDoNotBlockTh
   EXPECT_EQ(names(*s), std::vector<std::string>{"objetivo"});
 }
 
+// Two bots, each a body and a head (kinematic hit boxes) with a sensor among them: each counts
+// the other only, and no volume is paired with its own bot's boxes unless someone hears of it.
+TEST_F(TriggerSensorTest, ASensorCountsOtherObjectsButNeverPairsWithItsOwnHierarchy) {
+  auto bot = [&](const std::string& name, const Vec3& at, bool headHears) {
+    GameObject* root = mover(name, at);
+    GameObject* head = world.createGameObject(name + "-cabeza", &root->transform());
+    head->transform().setLocalPosition({0, 1, 0});
+    head->addComponent<Rigidbody>()->setKinematic(true);
+    head->addComponent<SphereCollider>()->radius = 0.3f;
+    auto* heard = headHears ? head->addComponent<test::ContactLog>() : nullptr;
+    GameObject* volume = box(name + "-sensor", at, {10, 4, 10}, true, &root->transform());
+    return std::pair{volume->addComponent<TriggerSensor>(), heard};
+  };
+  auto [a, none] = bot("a", {0, 1, 0}, false);
+  auto [b, heard] = bot("b", {3, 1, 0}, true);
+  (void)none;
+  frames(3);
+  EXPECT_EQ(names(*a), std::vector<std::string>{"b"});
+  EXPECT_EQ(names(*b), std::vector<std::string>{"a"});
+  // Each volume with the other bot's two boxes, the two volumes, and b's volume with b's head,
+  // whose component hears it: a's volume and a's own boxes make no pair.
+  EXPECT_EQ(physics->bodies().touchingCount(), 6u);
+  EXPECT_EQ(heard->count("enter b-sensor"), 1) << "a component hearing its own sensor still does";
+  // Moving away and back is still seen, and the bot never lists itself.
+  b->transform().root().setPosition({0, 1, 40});
+  frames(2);
+  EXPECT_TRUE(a->detected().empty());
+  EXPECT_TRUE(b->detected().empty());
+  b->transform().root().setPosition({-2, 1, 1});
+  frames(2);
+  EXPECT_EQ(names(*a), std::vector<std::string>{"b"});
+  EXPECT_EQ(names(*b), std::vector<std::string>{"a"});
+}
+
 TEST_F(TriggerSensorTest, HandlersMayChangeTheWorldWhileBeingTold) {
   TriggerSensor* s = sensorAt({0, 1, 0});
   GameObject* a = mover("a", {0, 1, 0});
