@@ -222,18 +222,21 @@ std::uint32_t CharacterMotor::move(const Vec3& displacement, float dt) {
     if (wasGrounded_ && stepOffset_ > 0 && plainProgress < sideLen - 1e-3f) {
       const Probe up = sweep(at, Vec3(0, 1, 0), stepOffset_ + skinWidth_);
       const float rise = up.hit ? std::max(0.0f, up.distance - skinWidth_) : stepOffset_;
+      // No room above, or no further across than without the step: the step cannot win, so
+      // the sweeps that would only confirm it are skipped.
       std::uint32_t stepFlags = kCollidedNone;
       const Vec3 raised = at + Vec3(0, rise, 0);
-      const Vec3 across = slide(raised, side, true, stepFlags, false);
-      const Probe down = sweep(across, Vec3(0, -1, 0), rise + skinWidth_ * 2);
+      const Vec3 across = rise > 0 ? slide(raised, side, true, stepFlags, false) : raised;
       const float stepProgress = glm::dot(horizontal(across - at), side / sideLen);
-      const float feet = capsuleCenter(at).y - height_ * 0.5f;
-      if (rise > 0 && down.hit && down.point.y - feet <= stepOffset_ + 1e-3f &&
-          onGround(across - Vec3(0, down.distance, 0), down) && stepProgress > plainProgress + 1e-3f) {
-        chosen = across - Vec3(0, std::max(0.0f, down.distance - skinWidth_), 0);
-        chosenFlags = stepFlags | kCollidedBelow;
-        hits_.resize(hitsBefore);
-        record(down, Vec3(0, -1, 0), rise);
+      if (rise > 0 && stepProgress > plainProgress + 1e-3f) {
+        const Probe down = sweep(across, Vec3(0, -1, 0), rise + skinWidth_ * 2);
+        const float feet = capsuleCenter(at).y - height_ * 0.5f;
+        if (down.hit && down.point.y - feet <= stepOffset_ + 1e-3f && onGround(across - Vec3(0, down.distance, 0), down)) {
+          chosen = across - Vec3(0, std::max(0.0f, down.distance - skinWidth_), 0);
+          chosenFlags = stepFlags | kCollidedBelow;
+          hits_.resize(hitsBefore);
+          record(down, Vec3(0, -1, 0), rise);
+        }
       }
     }
     at = chosen;

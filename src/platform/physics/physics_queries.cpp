@@ -172,6 +172,32 @@ std::optional<BodyHit> PhysicsWorld::linecast(const Vec3& from, const Vec3& to, 
 }
 
 namespace {
+// Bullet's own convex sweep, less its per-call work that an upright, unrotated cast never needs
+// (the swept rotation's bounds, the profiler): shapes are swept once per move and step.
+struct SweepCandidates : btBroadphaseRayCallback {
+  const btConvexShape& shape;
+  const btTransform &from, &to;
+  btCollisionWorld::ConvexResultCallback& result;
+  SweepCandidates(const btConvexShape& s, const btTransform& f, const btTransform& t,
+                  btCollisionWorld::ConvexResultCallback& r)
+      : shape(s), from(f), to(t), result(r) {
+    const btVector3 path = to.getOrigin() - from.getOrigin();
+    const btVector3 dir = path.fuzzyZero() ? btVector3(0, 0, 0) : path.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(path);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0) return false;  // touching at the start: nothing is closer
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (result.needsCollision(o->getBroadphaseHandle()))
+      btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), result, 0);
+    return true;
+  }
+};
+
 std::optional<BodyHit> sweep(const PhysicsWorld::Impl& impl, const btConvexShape& shape, const Vec3& origin,
                                 const Vec3& direction, float maxDistance, const QueryFilter& filter,
                                 bool startContacts) {
@@ -181,7 +207,11 @@ std::optional<BodyHit> sweep(const PhysicsWorld::Impl& impl, const btConvexShape
   const btTransform from(btQuaternion::getIdentity(), bt(origin));
   const btTransform to(btQuaternion::getIdentity(), bt(origin + dir * len));
   ClosestSweep cb(from.getOrigin(), to.getOrigin(), {impl, filter}, startContacts);
-  impl.world.convexSweepTest(&shape, from, to, cb);
+  SweepCandidates candidates(shape, from, to, cb);
+  btVector3 boxMin, boxMax;
+  shape.getAabb(btTransform::getIdentity(), boxMin, boxMax);
+  // The broad phase's tree is only read; Bullet's interface just is not const.
+  const_cast<btDbvtBroadphase&>(impl.broadphase).rayTest(from.getOrigin(), to.getOrigin(), candidates, boxMin, boxMax);
   if (!cb.hasHit()) return std::nullopt;
   return impl.hit(cb.m_hitCollisionObject, cb.shape, cb.m_hitPointWorld, cb.m_hitNormalWorld,
                   cb.m_closestHitFraction * len);

@@ -111,6 +111,29 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"high_block_with_big_offset", {0, kStand + 0.01f, -10}, {0, 0, -1}, 0.7f, true, 0.6f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A low step under a ceiling: climbed only when the head has room to rise by the step.
+TEST(CharacterMotor, StepUnderACeilingNeedsRoomAbove) {
+  struct Case {
+    float ceiling;  // underside height
+    bool climbs;
+  };
+  for (const Case c : {Case{2.015f, false}, Case{2.04f, false}, Case{2.5f, true}}) {
+    MotorScene s({30, kStand + 0.01f, 0});
+    s.staticBox({30, 0.125f, 5}, {2, 0.125f, 2});          // 0.25 high, z 3..7
+    s.staticBox({30, c.ceiling + 0.5f, 3}, {3, 0.5f, 6});  // over the start and the step
+    s.walk({0, 0, 1}, 0, 1);
+    s.walk({0, 0, 1}, 4, 60);
+    const float feet = s.motor.position().y - kStand - s.motor.skinWidth();
+    if (c.climbs) {
+      EXPECT_NEAR(feet, 0.25f, 0.02f) << c.ceiling;
+      EXPECT_GT(s.motor.position().z, 3.5f) << c.ceiling;
+    } else {
+      EXPECT_NEAR(feet, 0, 0.02f) << c.ceiling;
+      EXPECT_LT(s.motor.position().z, 3.0f) << c.ceiling;
+    }
+  }
+}
+
 TEST(CharacterMotor, WalksDownAStepStayingGrounded) {
   MotorScene s({0, kStand + 0.26f, -6});
   s.walk({0, 0, 1}, 0, 1);
