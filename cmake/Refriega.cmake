@@ -14,9 +14,9 @@ if(RF_MOLD)
 endif()
 
 # Headers nearly every file reads (the JSON one comes with every component) are parsed once per tree:
-# with GCC every library shares one precompiled header and every test another (GCC takes a header
-# built for a target with the same flags). Only third-party and standard headers, so our own keep
-# their include order.
+# with GCC and clang every library shares one precompiled header and every test another (both take
+# a header built for a target with the same flags). Only third-party and standard headers, so our
+# own keep their include order.
 set(RF_PRECOMPILED <algorithm> <cmath> <functional> <map> <memory> <optional> <string> <string_view>
     <unordered_map> <vector> <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
 # GCC 12 optimising with a precompiled <string> now and then warns falsely of array bounds in a string
@@ -56,10 +56,15 @@ function(rf_precompile target kind)
       target_compile_options(${holder} PRIVATE ${RF_LIBRARY_OPTIONS})
     endif()
     rf_warnings(${holder})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # Else clang's header records its input's time, and one ccache brings from another tree (or
+      # after the input was written anew) stops every file that reads it.
+      target_compile_options(${holder} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
     target_precompile_headers(${holder} PRIVATE ${headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${holder})
-  # GCC refuses the header where a macro it was made with is missing.
+  # GCC refuses the header where a macro it was made with is missing (clang where one differs).
   target_compile_definitions(${target} PRIVATE GLM_ENABLE_EXPERIMENTAL)
 endfunction()
 

@@ -136,7 +136,8 @@ protected:
   static std::vector<int> terminarTodos(const std::vector<std::pair<FILE*, std::string*>>& procesos) {
     std::vector<std::future<int>> fin;
     for (const auto& [p, salida] : procesos)
-      fin.push_back(std::async(std::launch::async, [p = p, salida = salida] { return terminar(p, *salida); }));
+      fin.push_back(
+          std::async(std::launch::async, [p = p, salida = salida] { return terminar(p, *salida); }));
     std::vector<int> estados;
     for (auto& f : fin) estados.push_back(f.get());
     return estados;
