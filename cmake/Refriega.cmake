@@ -14,9 +14,9 @@ if(RF_MOLD)
 endif()
 
 # Headers nearly every file reads (the JSON one comes with every component) are parsed once per tree:
-# with GCC every library shares one precompiled header and every test another (GCC takes a header
-# built for a target with the same flags). Only third-party and standard headers, so our own keep
-# their include order.
+# with GCC and clang every library shares one precompiled header and every test another (both take
+# a header built for a target with the same flags). Only third-party and standard headers, so our
+# own keep their include order.
 set(RF_PRECOMPILED <algorithm> <cmath> <functional> <map> <memory> <optional> <string> <string_view>
     <unordered_map> <vector> <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
 # GCC 12 optimising with a precompiled <string> now and then warns falsely of array bounds in a string
@@ -40,7 +40,7 @@ function(rf_precompile target kind)
   if(kind STREQUAL "test")
     list(APPEND headers <gtest/gtest.h>)
   endif()
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_precompile_headers(${target} PRIVATE ${headers})
     return()
   endif()
@@ -52,12 +52,19 @@ function(rf_precompile target kind)
     if(kind STREQUAL "test")
       target_link_libraries(${holder} PRIVATE GTest::gtest)
       target_compile_options(${holder} PRIVATE ${RF_TEST_OPTIONS})
+    else()
+      target_compile_options(${holder} PRIVATE ${RF_LIBRARY_OPTIONS})
     endif()
     rf_warnings(${holder})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # Else clang's header records its input's time, and one ccache brings from another tree (or
+      # after the input was written anew) stops every file that reads it.
+      target_compile_options(${holder} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
     target_precompile_headers(${holder} PRIVATE ${headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${holder})
-  # GCC refuses the header where a macro it was made with is missing.
+  # GCC refuses the header where a macro it was made with is missing (clang where one differs).
   target_compile_definitions(${target} PRIVATE GLM_ENABLE_EXPERIMENTAL)
 endfunction()
 
@@ -75,6 +82,7 @@ function(rf_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${RF_LIBRARY_OPTIONS})
   rf_warnings(${name})
   rf_precompile(${name} library)
 endfunction()

@@ -135,8 +135,9 @@ protected:
   // Reads every pipe at once to its end: a program whose output waits unread could stall.
   static std::vector<int> terminarTodos(const std::vector<std::pair<FILE*, std::string*>>& procesos) {
     std::vector<std::future<int>> fin;
-    for (auto [p, salida] : procesos)
-      fin.push_back(std::async(std::launch::async, [p, salida] { return terminar(p, *salida); }));
+    for (const auto& [p, salida] : procesos)
+      fin.push_back(
+          std::async(std::launch::async, [p = p, salida = salida] { return terminar(p, *salida); }));
     std::vector<int> estados;
     for (auto& f : fin) estados.push_back(f.get());
     return estados;
