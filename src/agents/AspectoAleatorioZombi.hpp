@@ -1,5 +1,6 @@
-// A zombie's head, body and legs, each one of its template's variants, chosen when it wakes. The
-// choice is cosmetic, so each device makes its own and nothing is sent.
+// On waking, keeps one object of each list (heads, bodies, legs) active and switches the others
+// off, drawn from this world's random source. Only looks change, so peers may differ: nothing
+// is sent over the network.
 #pragma once
 
 #include "platform/core/component.hpp"
