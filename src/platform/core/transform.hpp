@@ -88,6 +88,7 @@ public:
   // With worldPositionStays the world pose is kept; otherwise the local values are.
   void setParent(Transform* parent, bool worldPositionStays = true);
   Transform& root();
+  const Transform& root() const { return const_cast<Transform*>(this)->root(); }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* child(int index) const;  // null when out of range
   const std::vector<Transform*>& children() const { return children_; }

@@ -23,12 +23,6 @@ namespace {
 
 constexpr std::uintmax_t kMaxMeshFileBytes = 256u << 20;
 
-const Transform& rootOf(const Transform& t) {
-  const Transform* r = &t;
-  while (r->parent()) r = r->parent();
-  return *r;
-}
-
 bool samePose(const Vec3& pa, const Quat& qa, const Vec3& pb, const Quat& qb) {
   return glm::length(pa - pb) < 1e-5f && std::abs(glm::dot(qa, qb)) > 1 - 1e-7f;
 }
@@ -691,7 +685,7 @@ void Physics::remove(TriggerSensor& s) {
 // boxes) would touch for as long as the object lives, and the sensor counts none of them: unless
 // some other component hears of that contact, the pair is left out of the physics altogether.
 bool Physics::ownPair(const Collider& volume, const Collider& other) const {
-  if (!volume.bind_.trigger || &rootOf(volume.transform()) != &rootOf(other.transform())) return false;
+  if (!volume.bind_.trigger || &volume.transform().root() != &other.transform().root()) return false;
   if (std::none_of(sensors_.begin(), sensors_.end(),
                    [&](const TriggerSensor* s) { return &s->gameObject() == &volume.gameObject(); }))
     return false;

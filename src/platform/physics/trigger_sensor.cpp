@@ -10,11 +10,7 @@ namespace rf {
 
 namespace {
 
-const GameObject& rootOf(const GameObject& go) {
-  const Transform* t = &go.transform();
-  while (t->parent()) t = t->parent();
-  return t->gameObject();
-}
+const GameObject& rootOf(const GameObject& go) { return go.transform().root().gameObject(); }
 
 }  // namespace
 
