@@ -9,12 +9,14 @@
 // the host's loopback address.
 //
 //   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R]
-//               [--map NAME] [--still] [--turn D] [--ip 127.0.0.X] [--per-second]
+//               [--map NAME] [--still] [--turn D] [--ip 127.0.0.X] [--per-second] [--cold MB]
 // --map plays another map; --still leaves every player standing where it spawned; --turn D turns
 // every view D degrees a second; --ip hosts on that loopback address (port 7777 + its last octet)
 // instead of a free one picked at random, for machines where other matches may claim addresses;
 // --per-second adds the host's frame and its split for each game second of the measured frames
-// (medians over the runs), to tell a match's first seconds from the rest.
+// (medians over the runs), to tell a match's first seconds from the rest; --cold MB sweeps that
+// many megabytes through the caches before each measured frame, as the sleep between real-time
+// frames does (a frame that starts on cold caches costs several times a warm one).
 #include "../juego_bench.hpp"
 #include "agents/AdministradorBots.hpp"
 #include "agents/ZombiWithGun.hpp"
@@ -251,6 +253,7 @@ struct Opciones {
   bool porSegundo = false;
   double realtime = 60;
   float giro = 0;  // degrees a second
+  int frioMb = 0;   // megabytes swept through before each measured frame (0: none)
   std::string ip;  // empty: a free one
 };
 
@@ -278,11 +281,14 @@ Figures medir(const Opciones& o) {
   double cpu = 0, clientes = 0, cpuSegundo = 0;
   std::uint64_t heap = 0;
   float t = 0;
+  std::vector<unsigned char> barrido(static_cast<std::size_t>(o.frioMb) << 20);
   for (int i = 0; i < frames; ++i) {
     dirigir(p, t += kDt, o.giro);
     const double k0 = threadSeconds();
     for (std::size_t k = 1; k < p.mundos.size(); ++k) p.mundos[k]->step(kDt);
     clientes += threadSeconds() - k0;
+    // Evicts the caches as a sleep between real-time frames does.
+    for (std::size_t b = 0; b < barrido.size(); b += 64) barrido[b] = static_cast<unsigned char>(barrido[b] + 1);
     const rf::FrameProfile antes = profile;
     p.host().setProfile(&profile);
     if (std::getenv("RF_HEAP_TRACE")) rf::bench::traceHeap(true);
@@ -388,6 +394,7 @@ int main(int argc, char** argv) {
     else if (k == "--map") gMapa = v;
     else if (k == "--turn") o.giro = static_cast<float>(std::atof(v));
     else if (k == "--ip") o.ip = v;
+    else if (k == "--cold") o.frioMb = std::atoi(v);
     else {
       std::fprintf(stderr, "bench_match: unknown option %s\n", argv[i]);
       return 2;
@@ -395,6 +402,7 @@ int main(int argc, char** argv) {
   }
   in_addr a{};
   if (o.jugadores < 1 || o.jugadores > 16 || o.bots < 0 || o.bots > 32 || o.frames < 1 || o.repeat < 1 ||
+      o.frioMb < 0 || o.frioMb > 1024 ||
       !std::isfinite(o.giro) ||
       (!o.ip.empty() && (::inet_pton(AF_INET, o.ip.c_str(), &a) != 1 || o.ip.rfind("127.", 0) != 0))) {
     std::fprintf(stderr, "bench_match: --players 1..16, --bots 0..32, --frames and --repeat at least 1, "
