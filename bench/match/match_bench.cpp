@@ -9,8 +9,10 @@
 // the host's loopback address.
 //
 //   bench_match --players N [--bots B] [--frames F] [--realtime-seconds S] [--repeat R]
-//               [--map NAME] [--still] [--turn D] [--ip 127.0.0.X] [--per-second] [--cold MB]
-// --map plays another map; --still leaves every player standing where it spawned; --turn D turns
+//               [--map NAME] [--still] [--host-still] [--turn D] [--ip 127.0.0.X] [--per-second]
+//               [--cold MB]
+// --map plays another map; --still leaves every player standing where it spawned, --host-still only
+// the host's own (as on a headless host, where nobody holds its controls); --turn D turns
 // every view D degrees a second; --ip hosts on that loopback address (port 7777 + its last octet)
 // instead of a free one picked at random, for machines where other matches may claim addresses;
 // --per-second adds the host's frame and its split for each game second of the measured frames
@@ -67,6 +69,7 @@ constexpr float kDt = 1.0f / 60;
 const std::string kSala = "Canvas - MasterCanvas/View - salaEspera/";
 std::string gMapa = "BattleRoyale";
 bool gQuietos = false;
+bool gAnfitrionQuieto = false;  // --host-still
 
 using rf::bench::NullSink;
 using rf::bench::registro;
@@ -198,7 +201,7 @@ bool ponerBots(Partida& p, int bots) {
 // nodding up and down.
 void dirigir(Partida& p, float t, float giro) {
   if (gQuietos) return;
-  for (std::size_t i = 0; i < p.mundos.size(); ++i) {
+  for (std::size_t i = gAnfitrionQuieto ? 1 : 0; i < p.mundos.size(); ++i) {
     const float a = t + static_cast<float>(i);
     p.mundos[i]->service<rf::Input>().setStick({std::cos(a), std::sin(a)});
     if (giro == 0) continue;
@@ -319,7 +322,7 @@ Figures medir(const Opciones& o) {
   }
   int corrieron = 0;
   for (auto& [go, p0] : desde) corrieron += rf::math::distance(go->transform().position(), p0) > 1;
-  if (!gQuietos && corrieron < jugadores)
+  if (!gQuietos && corrieron < jugadores - (gAnfitrionQuieto ? 1 : 0))
     std::fprintf(stderr, "bench_match: only %d of %d players moved on the host\n", corrieron, jugadores);
   if (jugadores > 1)
     f.bytesPerClient = static_cast<double>(p.host().service<rf::NetworkSystem>().stats().bytesSent - enviados0) /
@@ -378,10 +381,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--still") gQuietos = true;
     if (std::string(argv[i]) == "--per-second") o.porSegundo = true;
+    if (std::string(argv[i]) == "--host-still") gAnfitrionQuieto = true;
   }
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string k = argv[i];
-    if (k == "--still" || k == "--per-second") {
+    if (k == "--still" || k == "--per-second" || k == "--host-still") {
       --i;
       continue;
     }
@@ -420,7 +424,7 @@ int main(int argc, char** argv) {
     return mediana(v);
   };
   const std::string name = "match/" + gMapa + "/players:" + std::to_string(jugadores) +
-                           (bots > 0 ? "/bots:" + std::to_string(bots) : std::string()) + (gQuietos ? "/still" : "") +
+                           (bots > 0 ? "/bots:" + std::to_string(bots) : std::string()) + (gQuietos ? "/still" : "") + (gAnfitrionQuieto && !gQuietos ? "/host_still" : "") +
                            (o.giro != 0 ? "/turning" : "");
   // One line per figure: name, value, unit (scripts/bench gathers them into its table).
   std::printf("%s/game_s_per_cpu_s,%.1f,x\n", name.c_str(), med([](const Figures& f) { return f.gamePerCpu; }));
