@@ -64,7 +64,9 @@ void ParticleSystem::clear() {
 void ParticleSystem::emit(int count) {
   ensureSeeded();
   const int n = std::min(count, std::max(0, maxParticles) - particleCount());
-  if (n > 0 && placesLater()) {
+  // Nobody sees where a particle is on a world that nothing draws, so there it is left unplaced:
+  // a headless host then pays nothing per particle.
+  if (n > 0 && unseen_) {
     unplaced_.push_back({n, 0, std::max(startLifetime, 1e-3f), startSize, true});
     unplacedCount_ += n;
   } else if (n > 0) {
@@ -73,10 +75,6 @@ void ParticleSystem::emit(int count) {
   }
   if (particleCount() > 0) wake();
 }
-
-// Nobody sees where a particle is on a world that nothing draws, so there it is left unplaced:
-// a headless host then pays nothing per particle.
-bool ParticleSystem::placesLater() const { return attached_ && !world().service<RenderSystem>().drawn(); }
 
 const std::vector<ParticleSystem::Particle>& ParticleSystem::particles() {
   place();

@@ -85,7 +85,6 @@ private:
     bool fresh = true;
   };
   Particle spawn();
-  bool placesLater() const;
   void place();
   void ensureSeeded();
   void wake();
@@ -101,6 +100,7 @@ private:
   float owed_ = 0;        // particles due but not yet emitted (below one)
   bool attached_ = false;  // the render system steps it while enabled
   bool listed_ = false;    // in the render system's list of the ones with something to step
+  bool unseen_ = false;    // attached to a world nothing draws: particles are placed only when asked for
 };
 
 }  // namespace rf

@@ -381,6 +381,9 @@ TEST_F(RenderModelTest, UndrawnParticlesCountAndEndAsDrawnOnes) {
       if (frame == 40) {
         for (ParticleSystem* p : ps) p->emit(5);
       }
+      if (frame == 55 || frame == 100) {  // a window opens on the headless world, and closes
+        headless->world.service<RenderSystem>().setDrawn(frame == 55);
+      }
       if (frame == 70) {
         for (ParticleSystem* p : ps) p->startLifetime = 0.2f;
       }
