@@ -12,6 +12,7 @@ void AudioMixer::addParameter(std::string name, float defaultValue, Role role, b
   p.role = role;
   p.exposed = exposed;
   params_.insert_or_assign(std::move(name), p);
+  settled_ = false;
 }
 
 bool AudioMixer::hasParameter(std::string_view name) const { return params_.find(name) != params_.end(); }
@@ -66,13 +67,16 @@ bool AudioMixer::transitionTo(std::string_view snapshot, float seconds) {
     p.to = v == snap->second.end() ? p.defaultValue : v->second;
   }
   transitionTotal_ = transitionLeft_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+  settled_ = false;
   advance(0);  // a zero-length transition lands now
   return true;
 }
 
 void AudioMixer::advance(double seconds) {
   if (transitionLeft_ <= 0 && transitionTotal_ <= 0) {
+    if (settled_) return;
     for (auto& [name, p] : params_) p.value = p.to;
+    settled_ = true;
     return;
   }
   transitionLeft_ = transitionLeft_ - std::max(0.0, seconds);

@@ -67,6 +67,7 @@ private:
   std::map<std::string, std::map<std::string, float>, std::less<>> snapshots_;
   std::string current_;
   double transitionTotal_ = 0, transitionLeft_ = 0;
+  bool settled_ = false;  // every value is where it is going: an idle frame has nothing to do
 };
 
 }  // namespace rf

@@ -40,6 +40,11 @@ void AudioSource::play() {
 void AudioSource::restart() {
   paused_ = false;
   main_ = Voice{clip_, 0, 1, loop, clip_ != nullptr};
+  wake();
+}
+
+void AudioSource::wake() {
+  if (attached_ && !listed_ && sounding()) world().service<AudioSystem>().wake(*this);
 }
 
 void AudioSource::stop() {
@@ -50,7 +55,10 @@ void AudioSource::stop() {
 }
 
 void AudioSource::pause() { paused_ = true; }
-void AudioSource::unPause() { paused_ = false; }
+void AudioSource::unPause() {
+  paused_ = false;
+  wake();
+}
 
 bool AudioSource::isPlaying() const {
   if (paused_) return false;
@@ -60,6 +68,7 @@ bool AudioSource::isPlaying() const {
 void AudioSource::playOneShot(ClipRef clip, float volumeScale) {
   if (!clip || !canPlay("playOneShot")) return;
   oneShots_.push_back(Voice{std::move(clip), 0, std::max(0.0f, volumeScale), false, true});
+  wake();
 }
 
 void AudioSource::setTime(double seconds) {

@@ -57,12 +57,19 @@ public:
   std::vector<Voice>& oneShots() { return oneShots_; }
 
 private:
+  friend class AudioSystem;
   bool canPlay(const char* what);
   void restart();
+  // Tells the audio system this source has a sound going, so its frames step it.
+  void wake();
+  bool sounding() const { return !paused_ && (main_.playing || !oneShots_.empty()); }
+
   ClipRef clip_;
   Voice main_;
   std::vector<Voice> oneShots_;
   bool paused_ = false;
+  bool attached_ = false;  // enabled, so the audio system knows it
+  bool listed_ = false;    // in the audio system's list of the ones sounding
 };
 
 }  // namespace rf

@@ -154,7 +154,7 @@ void AudioSystem::setMasterVolume(float v) { masterVolume_ = std::isfinite(v) ? 
 void AudioSystem::advance(double seconds) {
   if (!(seconds > 0)) return;
   if (!paused_) {
-    for (AudioSource* s : sources_) {
+    for (AudioSource* s : sounding_) {
       if (s->isPaused()) continue;
       const float pitch = s->effectivePitch();
       s->mainVoice().loop = s->loop;  // the game may change it while the clip plays
@@ -162,8 +162,17 @@ void AudioSystem::advance(double seconds) {
       for (Voice& v : s->oneShots()) advanceVoice(v, seconds, pitch);
       pruneFinished(s->oneShots());
     }
+    dropSilent();
   }
   mixer_.advance(seconds);
+}
+
+void AudioSystem::dropSilent() {
+  std::erase_if(sounding_, [](AudioSource* s) {
+    if (s->sounding()) return false;
+    s->listed_ = false;
+    return true;
+  });
 }
 
 void AudioSystem::mix(float* out, std::size_t frames, int outputRate) {
@@ -189,6 +198,7 @@ void AudioSystem::mix(float* out, std::size_t frames, int outputRate) {
       for (Voice& v : s->oneShots()) renderVoice(v, out, frames, outputRate, pitch, g.left, g.right);
       pruneFinished(s->oneShots());
     }
+    dropSilent();
   }
   lowpass(out, frames, outputRate);
   mixer_.advance(seconds);
@@ -217,13 +227,25 @@ void AudioSystem::render() { device_->frame(*this, world().time().unscaledDeltaT
 
 void AudioSystem::shutdown() {
   sources_.clear();
+  sounding_.clear();
   listeners_.clear();
 }
 
 void AudioSystem::attach(AudioSource& s) {
   if (std::find(sources_.begin(), sources_.end(), &s) == sources_.end()) sources_.push_back(&s);
+  s.attached_ = true;
+  wake(s);
 }
-void AudioSystem::detach(AudioSource& s) { std::erase(sources_, &s); }
+void AudioSystem::detach(AudioSource& s) {
+  std::erase(sources_, &s);
+  std::erase(sounding_, &s);
+  s.attached_ = s.listed_ = false;
+}
+void AudioSystem::wake(AudioSource& s) {
+  if (!s.attached_ || s.listed_ || !s.sounding()) return;
+  s.listed_ = true;
+  sounding_.push_back(&s);
+}
 void AudioSystem::attach(AudioListener& l) {
   if (std::find(listeners_.begin(), listeners_.end(), &l) == listeners_.end()) listeners_.push_back(&l);
 }

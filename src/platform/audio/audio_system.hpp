@@ -75,9 +75,12 @@ public:
   void detach(AudioSource& s);
   void attach(AudioListener& l);
   void detach(AudioListener& l);
+  // An attached source that started a sound or was unpaused: stepped until it falls silent.
+  void wake(AudioSource& s);
 
 private:
   void addConsole();
+  void dropSilent();
   void lowpass(float* out, std::size_t frames, int outputRate);
 
   AudioClipLibrary clips_;
@@ -85,6 +88,9 @@ private:
   std::string mixerName_ = "Mixer";
   std::unique_ptr<AudioDevice> device_;
   std::vector<AudioSource*> sources_;
+  // The attached ones with a sound going and not paused, so a frame never touches the many
+  // that are quiet (every weapon has sources; few play at once).
+  std::vector<AudioSource*> sounding_;
   std::vector<AudioListener*> listeners_;
   float masterVolume_ = 1;
   bool paused_ = false;

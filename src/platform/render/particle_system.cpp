@@ -52,14 +52,52 @@ void ParticleSystem::play() {
 
 void ParticleSystem::stop(bool clearParticles) {
   playing_ = emitting_ = false;
-  if (clearParticles) particles_.clear();
+  if (clearParticles) clear();
+}
+
+void ParticleSystem::clear() {
+  particles_.clear();
+  unplaced_.clear();
+  unplacedCount_ = 0;
 }
 
 void ParticleSystem::emit(int count) {
   ensureSeeded();
-  const int room = std::max(0, maxParticles) - particleCount();
-  for (int i = 0; i < std::min(count, room); ++i) particles_.push_back(spawn());
-  if (!particles_.empty()) wake();
+  const int n = std::min(count, std::max(0, maxParticles) - particleCount());
+  // Nobody sees where a particle is on a world that nothing draws, so there it is left unplaced:
+  // a headless host then pays nothing per particle.
+  if (n > 0 && unseen_) {
+    unplaced_.push_back({n, 0, std::max(startLifetime, 1e-3f), startSize, true});
+    unplacedCount_ += n;
+  } else if (n > 0) {
+    place();  // keeps the particles in the order they were emitted
+    for (int i = 0; i < n; ++i) particles_.push_back(spawn());
+  }
+  if (particleCount() > 0) wake();
+}
+
+const std::vector<ParticleSystem::Particle>& ParticleSystem::particles() {
+  place();
+  return particles_;
+}
+
+void ParticleSystem::place() {
+  if (unplaced_.empty()) return;
+  Vec3 gravity = Vec3(0, -9.81f * gravityModifier, 0);
+  if (!worldSpace) gravity = math::inverse(transform().rotation()) * gravity;
+  for (const Batch& b : unplaced_)
+    for (int i = 0; i < b.count; ++i) {
+      Particle p = spawn();
+      p.age = b.age;
+      p.lifetime = b.lifetime;
+      p.size = b.size;
+      p.fresh = b.fresh;
+      p.position += p.velocity * b.age + gravity * (0.5f * b.age * b.age);
+      p.velocity += gravity * b.age;
+      particles_.push_back(p);
+    }
+  unplaced_.clear();
+  unplacedCount_ = 0;
 }
 
 ParticleSystem::Particle ParticleSystem::spawn() {
@@ -92,16 +130,25 @@ ParticleSystem::Particle ParticleSystem::spawn() {
 
 void ParticleSystem::simulate(float dt) {
   if (dt <= 0) return;
-  Vec3 gravity = Vec3(0, -9.81f * gravityModifier, 0);
-  if (!worldSpace) gravity = math::inverse(transform().rotation()) * gravity;
-  for (Particle& p : particles_) {
-    if (std::exchange(p.fresh, false)) continue;
-    p.age += dt;
-    p.velocity += gravity * dt;
-    p.position += p.velocity * dt;
+  if (!particles_.empty()) {
+    Vec3 gravity = Vec3(0, -9.81f * gravityModifier, 0);
+    if (!worldSpace) gravity = math::inverse(transform().rotation()) * gravity;
+    for (Particle& p : particles_) {
+      if (std::exchange(p.fresh, false)) continue;
+      p.age += dt;
+      p.velocity += gravity * dt;
+      p.position += p.velocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
-  const std::size_t aged = particles_.size();
+  for (Batch& b : unplaced_)
+    if (!std::exchange(b.fresh, false)) b.age += dt;
+  std::erase_if(unplaced_, [this](const Batch& b) {
+    if (b.age < b.lifetime) return false;
+    unplacedCount_ -= b.count;
+    return true;
+  });
+  const std::size_t aged = particles_.size(), agedBatches = unplaced_.size();
 
   if (emitting_) {
     cycleTime_ += dt;
@@ -121,8 +168,9 @@ void ParticleSystem::simulate(float dt) {
     emit(n);
     // Emitted by the step itself: they start their life now, as before.
     for (std::size_t i = aged; i < particles_.size(); ++i) particles_[i].fresh = false;
+    for (std::size_t i = agedBatches; i < unplaced_.size(); ++i) unplaced_[i].fresh = false;
   }
-  if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+  if (playing_ && !emitting_ && particleCount() == 0) playing_ = false;
 }
 
 Vec3 ParticleSystem::worldPosition(const Particle& p) const {

@@ -9,6 +9,9 @@
 // - Enabling it with playOnAwake plays it; disabling it or its object stops and clears it.
 // - It moves on game (scaled) time after LateUpdate, headless too; its randomness is its own,
 //   so particles never change the game's random sequence.
+// - Where nothing draws the world, particles only age: each is given its place and motion when
+//   something asks for particles(), as if it had flown from the object's pose then. Counts,
+//   isAlive() and when the system ends are the same either way.
 #pragma once
 
 #include "platform/core/component.hpp"
@@ -44,12 +47,12 @@ public:
 
   void play();
   void stop(bool clear = false);
-  void clear() { particles_.clear(); }
+  void clear();
   void emit(int count);
   bool isPlaying() const { return playing_; }
   bool isEmitting() const { return emitting_; }
-  bool isAlive() const { return playing_ || !particles_.empty(); }
-  int particleCount() const { return int(particles_.size()); }
+  bool isAlive() const { return playing_ || particleCount() > 0; }
+  int particleCount() const { return int(particles_.size()) + unplacedCount_; }
 
   struct Particle {
     Vec3 position;  // world space, or the object's when !worldSpace
@@ -60,7 +63,8 @@ public:
     // it ages, so a flash shorter than a slow frame is still seen.
     bool fresh = true;
   };
-  const std::vector<Particle>& particles() const { return particles_; }
+  // Places the ones that have only aged so far (see the contract), so not const.
+  const std::vector<Particle>& particles();
   // The particle's world position, size and colour now.
   Vec3 worldPosition(const Particle& p) const;
   float sizeOf(const Particle& p) const;
@@ -73,12 +77,22 @@ public:
 
 private:
   friend class RenderSystem;
+  // Particles emitted together on a world nothing draws: they share their age and fate, and
+  // get a place only when asked for.
+  struct Batch {
+    int count = 0;
+    float age = 0, lifetime = 1, size = 0.3f;
+    bool fresh = true;
+  };
   Particle spawn();
+  void place();
   void ensureSeeded();
   void wake();
   float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random_); }
 
   std::vector<Particle> particles_;
+  std::vector<Batch> unplaced_;  // all younger than particles_
+  int unplacedCount_ = 0;
   std::minstd_rand random_;
   bool seeded_ = false;
   bool playing_ = false, emitting_ = false;
@@ -86,6 +100,7 @@ private:
   float owed_ = 0;        // particles due but not yet emitted (below one)
   bool attached_ = false;  // the render system steps it while enabled
   bool listed_ = false;    // in the render system's list of the ones with something to step
+  bool unseen_ = false;    // attached to a world nothing draws: particles are placed only when asked for
 };
 
 }  // namespace rf

@@ -98,12 +98,13 @@ void RenderSystem::detach(Light& l) { std::erase(lights_, &l); }
 void RenderSystem::attach(ParticleSystem& p) {
   attachTo(particles_, p);
   p.attached_ = true;
+  p.unseen_ = !drawn_;
   if (p.isAlive()) wake(p);
 }
 void RenderSystem::detach(ParticleSystem& p) {
   std::erase(particles_, &p);
   std::erase(liveParticles_, &p);
-  p.attached_ = p.listed_ = false;
+  p.attached_ = p.listed_ = p.unseen_ = false;
 }
 void RenderSystem::wake(ParticleSystem& p) {
   if (!p.attached_ || p.listed_) return;
@@ -126,19 +127,17 @@ const Environment& RenderSystem::environment() const {
 
 void RenderSystem::lateFrame() {
   const float dt = world().time().deltaTime;
-  // A copy (a system may be disabled by what its step triggers elsewhere), in a list kept
-  // between frames.
-  std::vector<ParticleSystem*> systems = std::move(particlesCopy_);
-  systems.assign(liveParticles_.begin(), liveParticles_.end());
-  for (ParticleSystem* p : systems)
-    if (!p->destroyed() && p->isActiveAndEnabled()) p->simulate(dt);
-  systems.clear();
-  particlesCopy_ = std::move(systems);
-  std::erase_if(liveParticles_, [](ParticleSystem* p) {
-    if (p->isAlive()) return false;
-    p->listed_ = false;
-    return true;
-  });
+  // Listed means enabled on an active, living object (OnEnable lists, OnDisable unlists, and
+  // destroying disables first), so the step need not look at the objects. A step only emits and
+  // ages and wakes nothing new; by index all the same, in case that changes.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < liveParticles_.size(); ++i) {
+    ParticleSystem* p = liveParticles_[i];
+    p->simulate(dt);
+    if (p->isAlive()) liveParticles_[kept++] = p;
+    else p->listed_ = false;
+  }
+  liveParticles_.resize(kept);
 }
 
 void RenderSystem::render() {
@@ -148,6 +147,7 @@ void RenderSystem::render() {
 void RenderSystem::setDrawn(bool drawn) {
   if (drawn == drawn_) return;
   drawn_ = drawn;
+  for (ParticleSystem* p : particles_) p->unseen_ = !drawn_;
   if (drawn_) return;
   // Nothing draws any more, so nothing is seen.
   std::vector<Renderer*> renderers = renderers_;

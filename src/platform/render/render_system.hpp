@@ -83,7 +83,6 @@ private:
   MaterialLibrary materials_;
   bool drawn_ = false;
   std::vector<Camera*> cameras_;
-  std::vector<ParticleSystem*> particlesCopy_;  // lateFrame's copy, kept for its memory
   std::vector<Renderer*> renderers_;
   std::vector<Light*> lights_;
   std::vector<ParticleSystem*> particles_;

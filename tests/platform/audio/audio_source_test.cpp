@@ -158,6 +158,54 @@ TEST_F(AudioSourceTest, DestroyedSourcesLeaveTheSystem) {
   EXPECT_EQ(audio().sources()[0], b);
 }
 
+// The system steps only sources with a sound going: one that has been quiet for a while is
+// stepped again from the moment any sound of it starts, and ends on time.
+TEST_F(AudioSourceTest, AQuietSourceWakesHoweverItsSoundStarts) {
+  struct Case {
+    const char* how;
+    double lasts;  // seconds it plays from then
+  };
+  const Case cases[] = {{"play", 1}, {"one-shot", 3}, {"unpause", 0.5}, {"enable", 1}, {"play again", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    AudioSource* s = source();
+    AudioSource* other = source("largo");  // something else sounding all along
+    other->loop = true;
+    other->play();
+    const std::string how = c.how;
+    if (how == "unpause") {
+      s->play();
+      seconds(0.5);
+      s->pause();
+    } else if (how == "enable") {
+      s->setEnabled(false);
+    } else if (how == "play again") {
+      s->play();
+      seconds(1.1);
+    } else {
+      s->stop();
+    }
+    seconds(2);  // quiet
+    EXPECT_FALSE(s->isPlaying());
+    if (how == "play" || how == "play again") s->play();
+    else if (how == "one-shot") s->playOneShot(clip("largo"));
+    else if (how == "unpause") s->unPause();
+    else s->setEnabled(true);
+    EXPECT_TRUE(s->isPlaying());
+    seconds(c.lasts - 0.05);
+    EXPECT_TRUE(s->isPlaying());
+    if (how != "one-shot") {
+      EXPECT_NEAR(s->time(), how == "unpause" ? 0.95 : c.lasts - 0.05, 0.02);
+    }
+    seconds(0.1);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(other->isPlaying());
+    t.world.destroy(&s->gameObject());
+    t.world.destroy(&other->gameObject());
+    seconds(0.1);
+  }
+}
+
 TEST_F(AudioSourceTest, PausingTheWorldsAudioHoldsEverySource) {
   AudioSource* s = source();
   s->play();

@@ -344,6 +344,109 @@ TEST_F(RenderModelTest, ParticlesPlayedWhileAwayRunOnceBack) {
   EXPECT_NEAR(p->particleCount(), 5, 1);
 }
 
+// Where nothing draws, particles only age; what the game and the console see of them is the same
+// frame by frame as where a window draws them.
+TEST_F(RenderModelTest, UndrawnParticlesCountAndEndAsDrawnOnes) {
+  struct Case {
+    const char* name;
+    bool looping;
+    float duration, lifetime, rate;
+    int burst, max;
+  };
+  const Case cases[] = {{"smoke", true, 0.5f, 0.7f, 40, 3, 1000},
+                        {"flash", false, 0.05f, 0.05f, 0, 4, 1000},
+                        {"burst then trail", false, 0.4f, 0.3f, 25, 6, 1000},
+                        {"capped", true, 0.3f, 2, 100, 10, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto drawn = world();
+    auto headless = world();
+    drawn->world.service<RenderSystem>().setDrawn(true);
+    std::vector<ParticleSystem*> ps;
+    for (TestWorld* t : {drawn.get(), headless.get()}) {
+      auto* p = t->world.createGameObject(c.name)->addComponent<ParticleSystem>();
+      p->stop(true);
+      p->looping = c.looping;
+      p->duration = c.duration;
+      p->startLifetime = c.lifetime;
+      p->emissionRate = c.rate;
+      p->burstCount = c.burst;
+      p->maxParticles = c.max;
+      p->gravityModifier = 1;
+      p->play();
+      ps.push_back(p);
+    }
+    for (int frame = 0; frame < 150; ++frame) {
+      SCOPED_TRACE(frame);
+      if (frame == 40) {
+        for (ParticleSystem* p : ps) p->emit(5);
+      }
+      if (frame == 55 || frame == 100) {  // a window opens on the headless world, and closes
+        headless->world.service<RenderSystem>().setDrawn(frame == 55);
+      }
+      if (frame == 70) {
+        for (ParticleSystem* p : ps) p->startLifetime = 0.2f;
+      }
+      if (frame == 90) {
+        for (ParticleSystem* p : ps) p->stop();
+      }
+      if (frame == 110) {
+        for (ParticleSystem* p : ps) p->play();
+      }
+      const float dt = frame % 7 == 3 ? 0.05f : 1.0f / 60;
+      drawn->world.step(dt);
+      headless->world.step(dt);
+      ASSERT_EQ(ps[1]->particleCount(), ps[0]->particleCount());
+      ASSERT_EQ(ps[1]->isPlaying(), ps[0]->isPlaying());
+      ASSERT_EQ(ps[1]->isEmitting(), ps[0]->isEmitting());
+      ASSERT_EQ(ps[1]->isAlive(), ps[0]->isAlive());
+    }
+  }
+}
+
+// Asked for, unplaced particles get their ages and a place along their flight from the object,
+// near where drawn ones are; from then on they fly on as drawn ones do.
+TEST_F(RenderModelTest, UndrawnParticlesArePlacedWhenAskedFor) {
+  auto drawn = world();
+  auto headless = world();
+  drawn->world.service<RenderSystem>().setDrawn(true);
+  std::vector<ParticleSystem*> ps;
+  for (TestWorld* t : {drawn.get(), headless.get()}) {
+    GameObject* go = t->world.createGameObject("chispas");
+    go->transform().setPosition({0, 10, 0});
+    go->transform().setEulerAngles({0, 90, 0});  // forward is +X
+    auto* p = go->addComponent<ParticleSystem>();
+    p->stop(true);
+    p->startSpeed = 2;
+    p->startLifetime = 5;
+    p->emissionRate = 3;
+    p->gravityModifier = 1;
+    p->play();
+    p->emit(3);
+    t->run(60);
+    ps.push_back(p);
+  }
+  auto same = [&](float tolerance) {
+    const auto& a = ps[0]->particles();
+    const auto& b = ps[1]->particles();
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GE(a.size(), 5u);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(a[i].age, b[i].age);
+      EXPECT_LT(math::distance(a[i].position, b[i].position), tolerance);
+      EXPECT_LT(math::distance(a[i].velocity, b[i].velocity), tolerance);
+    }
+  };
+  same(0.1f);
+  drawn->run(30);
+  headless->run(30);
+  same(0.1f);
+  render::Frame f;
+  headless->world.service<RenderSystem>().buildFrame(f);
+  EXPECT_EQ(int(f.particles.size()), ps[1]->particleCount());
+}
+
 // A muzzle flash lives less than a slow frame: it is still drawn in the frame it was fired, and
 // gone in the next.
 TEST_F(RenderModelTest, ABurstShorterThanAFrameIsDrawnOnce) {
