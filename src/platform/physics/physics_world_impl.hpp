@@ -95,17 +95,6 @@ void swapArrays(btAlignedObjectArray<T>& a, btAlignedObjectArray<T>& b) {
   std::memcpy(static_cast<void*>(&b), held, sizeof a);
 }
 
-// A body's `changedFor`, also kept on its Bullet object (split over two of its user fields) for
-// the near callback, which reads the object anyway.
-inline void stampChange(btCollisionObject& o, std::uint64_t step) {
-  o.setUserIndex2(static_cast<int>(static_cast<std::uint32_t>(step)));
-  o.setUserIndex3(static_cast<int>(static_cast<std::uint32_t>(step >> 32)));
-}
-inline bool changedIn(const btCollisionObject& o, std::uint64_t step) {
-  return static_cast<std::uint32_t>(o.getUserIndex2()) == static_cast<std::uint32_t>(step) &&
-         static_cast<std::uint32_t>(o.getUserIndex3()) == static_cast<std::uint32_t>(step >> 32);
-}
-
 inline Body* bodyOf(const btCollisionObject* o) {
   return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
 }
@@ -414,20 +403,17 @@ struct PhysicsWorld::Impl {
   // measures its motion.
   void changed(Body& b) {
     b.changedFor = dispatcher.step + 1;
-    physics_detail::stampChange(*b.rb, b.changedFor);
     if (b.type == BodyType::Kinematic && b.inWorld) b.rb->activate(true);
   }
   // Static and kinematic bodies stand where they were unless placed: a pair of them that was
   // looked at before and where neither changed since keeps its contact as it was (a parked car's
   // trigger on the ground, a bot's sensor around a bot standing still).
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
-    // Bullet's own objects answer this: the bodies behind them, one per pair, stay unread.
-    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (pair.m_algorithm && a->getUserPointer() && b->getUserPointer() && a->isStaticOrKinematicObject() &&
-        b->isStaticOrKinematicObject()) {
+    const Body* a = physics_detail::bodyOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    const Body* b = physics_detail::bodyOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if (pair.m_algorithm && a && b && a->type != BodyType::Dynamic && b->type != BodyType::Dynamic) {
       const std::uint64_t step = static_cast<physics_detail::Dispatcher&>(d).step;
-      if (!physics_detail::changedIn(*a, step) && !physics_detail::changedIn(*b, step)) return;
+      if (a->changedFor != step && b->changedFor != step) return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
   }
