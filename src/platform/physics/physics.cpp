@@ -137,6 +137,16 @@ Physics::Physics(World& world) : Service(world) {
         return !ca || !cb || (!physics->ownPair(*ca, *cb) && !physics->ownPair(*cb, *ca));
       },
       this);
+  // Most pairs that stay inside a trigger (a bot's sensor and the hit boxes around it) have
+  // nobody to hear it on either side; entering and leaving always go to the sensors.
+  bodies_.setStayCheck(
+      [](void* self, const ShapeRef& a, const ShapeRef& b) {
+        const auto* physics = static_cast<const Physics*>(self);
+        const auto* ca = static_cast<const Collider*>(a.shapeUser);
+        const auto* cb = static_cast<const Collider*>(b.shapeUser);
+        return ca && cb && (physics->heardBy(*ca, ContactKind::TriggerStay) || physics->heardBy(*cb, ContactKind::TriggerStay));
+      },
+      this);
   addConsole();
 }
 
@@ -469,6 +479,10 @@ void Physics::sync() {
       seen.layer = seen.object->layer();
       queue(*colliders_[i]);
     }
+    // A rigid body's own layer is set here only, so its body needs no asking while none changed.
+    for (Rigidbody* rb : rigidbodies_)
+      if (bodies_.layer(rb->bind_.body) != rb->gameObject().layer())
+        bodies_.setLayer(rb->bind_.body, rb->gameObject().layer());
   }
   for (std::size_t i = 0; i < rigidbodies_.size(); ++i) syncRigidbody(*rigidbodies_[i]);
   for (CharacterController* cc : controllers_) syncController(*cc);
@@ -490,7 +504,6 @@ void Physics::sync() {
 void Physics::syncRigidbody(Rigidbody& rb) {
   Rigidbody::Binding& b = rb.bind_;
   applySettings(rb);
-  if (bodies_.layer(b.body) != rb.gameObject().layer()) bodies_.setLayer(b.body, rb.gameObject().layer());
   if (!b.moved) return;
   b.moved = false;
   const std::uint64_t sig = transformSignature(rb.transform());
@@ -610,9 +623,6 @@ void Physics::deliver() {
     Collider* a = colliderOf(e.a);
     Collider* b = colliderOf(e.b);
     if (!a || !b) continue;
-    // Most pairs that stay inside a trigger (a bot's sensor and the hit boxes around it) have
-    // nobody to hear it on either side; entering and leaving always go to the sensors.
-    if (e.kind == ContactKind::TriggerStay && !heardBy(*a, e.kind) && !heardBy(*b, e.kind)) continue;
     pending.push_back({e.kind, a, b, e.point, e.normal, e.relativeVelocity});
   }
   auto stillIn = [this](const Ref<Collider>& c) { return c && c->bind_.physics == this; };

@@ -177,7 +177,12 @@ void PhysicsWorld::Impl::addToWorld(Body& b) {
   world.addRigidBody(b.rb.get());
   b.inWorld = true;
   if (b.type != BodyType::Static) addMoving(b);
-  if (b.type != BodyType::Static) {
+  if (b.type == BodyType::Static) {
+    // Islands never visit a static body: it must not carry the marks of a dynamic past.
+    b.rb->setIslandTag(-1);
+    b.rb->setCompanionId(-1);
+    b.rb->setHitFraction(1);
+  } else {
     // A kinematic body left where it is falls asleep like a dynamic one; placing it wakes it.
     b.rb->forceActivationState(ACTIVE_TAG);
     b.rb->activate(true);
@@ -318,10 +323,7 @@ void PhysicsWorld::Impl::trackContacts() {
         wantApproach = !onePair;
       }
       if (!(d < keep) || (!wantKeep && !(wantEnter && d < enter))) continue;
-      Touch t{trigger, ka, kb, a, b, toVec(p.getPositionWorldOnB()), toVec(p.m_normalWorldOnB)};
-      // The trigger volume goes first when only one side is a trigger.
-      if (trigger && !a->trigger) std::swap(t.first, t.second), std::swap(t.firstBody, t.secondBody), t.normal = -t.normal;
-      found.push_back({key, t, d < enter});
+      found.push_back({key, m, static_cast<std::uint8_t>(j), d < enter});
       if (onePair) wantKeep = false, wantEnter = wantEnter && !(d < enter);
     }
   }
@@ -333,9 +335,13 @@ void PhysicsWorld::Impl::trackContacts() {
   // Walk the points by pair alongside the pairs touching before: a pair that touched keeps
   // its first point closer than `keep`, a new one needs a point closer than `enter`; a trigger
   // pair gone from the points has left.
+  // While every pair keeps touching and none starts, the list is updated where it stands
+  // instead of being written out again.
   nextTouching.clear();
   picks.assign(found.size(), kNotPicked);
   exits.clear();
+  bool inPlace = true;
+  std::size_t kept = 0;  // while in place: the leading pairs of `touching` already updated
   auto old = touching.begin();
   for (std::size_t i = 0; i < byKey.size();) {
     const PairKey key = byKey[i].key;
@@ -348,7 +354,14 @@ void PhysicsWorld::Impl::trackContacts() {
     for (std::size_t k = i; k < end && first == end; ++k)
       if (was || found[byKey[k].at].entering) first = k;
     if (first != end) {
-      nextTouching.push_back({key, found[byKey[first].at].touch});
+      const Touch t = touchOf(found[byKey[first].at]);
+      if (inPlace && was && static_cast<std::size_t>(old - touching.begin()) == kept) {
+        touching[kept++].touch = t;
+      } else {
+        if (inPlace) nextTouching.assign(touching.begin(), touching.begin() + static_cast<std::ptrdiff_t>(kept));
+        inPlace = false;
+        nextTouching.push_back({key, t});
+      }
       picks[byKey[first].at] = was ? kPickedAgain : kPickedNew;
     } else if (was && old->touch.trigger) {
       exits.push_back(&old->touch);
@@ -358,12 +371,22 @@ void PhysicsWorld::Impl::trackContacts() {
   }
   for (; old != touching.end(); ++old)
     if (old->touch.trigger) exits.push_back(&old->touch);
+  if (inPlace && kept != touching.size()) {
+    nextTouching.assign(touching.begin(), touching.begin() + static_cast<std::ptrdiff_t>(kept));
+    inPlace = false;
+  }
+  const std::vector<Touching>& now = inPlace ? touching : nextTouching;
   // Events in the order the pairs first showed up.
   for (std::size_t k = 0; k < found.size(); ++k) {
     if (picks[k] == kNotPicked) continue;
-    const Touch& t = found[k].touch;
+    const Touch t = touchOf(found[k]);
     const bool was = picks[k] == kPickedAgain;
     if (t.trigger) {
+      if (was && stayCheck) {
+        const ContactEvent e = event(ContactKind::TriggerStay, t);
+        if (stayCheck(stayCheckContext, e.a, e.b)) events.push_back(e);
+        continue;
+      }
       events.push_back(event(was ? ContactKind::TriggerStay : ContactKind::TriggerEnter, t));
     } else if (!was) {
       events.push_back(event(ContactKind::CollisionEnter, t));
@@ -374,10 +397,22 @@ void PhysicsWorld::Impl::trackContacts() {
     }
   }
   std::erase_if(nextApproaching,
-                [&](const Approaching& n) { return findKey(nextTouching, n.key) != nextTouching.end(); });
+                [&](const Approaching& n) { return findKey(now, n.key) != now.end(); });
   std::swap(approaching, nextApproaching);
   for (const Touch* t : exits) events.push_back(event(ContactKind::TriggerExit, *t));
-  std::swap(touching, nextTouching);
+  if (!inPlace) std::swap(touching, nextTouching);
+}
+
+PhysicsWorld::Impl::Touch PhysicsWorld::Impl::touchOf(const Candidate& c) {
+  const Body* a = bodyOf(c.manifold->getBody0());
+  const Body* b = bodyOf(c.manifold->getBody1());
+  const btManifoldPoint& p = c.manifold->getContactPoint(c.point);
+  const bool trigger = a->trigger || b->trigger;
+  Touch t{trigger, keyOf(a->id, shapeIndex(*a, p.m_index0)), keyOf(b->id, shapeIndex(*b, p.m_index1)), a, b,
+          toVec(p.getPositionWorldOnB()), toVec(p.m_normalWorldOnB)};
+  // The trigger volume goes first when only one side is a trigger.
+  if (trigger && !a->trigger) std::swap(t.first, t.second), std::swap(t.firstBody, t.secondBody), t.normal = -t.normal;
+  return t;
 }
 
 ContactEvent PhysicsWorld::Impl::event(ContactKind kind, const Touch& t) const {
@@ -458,6 +493,7 @@ BodyId PhysicsWorld::createBody(const BodyDesc& d) {
   const BodyId id = b->id;
   Body& ref = *b;
   impl_->bodies.emplace(id, std::move(b));
+  impl_->table.insert(id, &ref);
   impl_->addToWorld(ref);
   return id;
 }
@@ -467,6 +503,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
   if (!b) return;
   impl_->removeFromWorld(*b);
   impl_->forgetPairs(id);
+  impl_->table.erase(id);
   impl_->bodies.erase(id);
 }
 
@@ -586,6 +623,10 @@ void* PhysicsWorld::user(BodyId id) const {
 void PhysicsWorld::setPairCheck(PairCheck check, void* context) {
   impl_->pairCheck = check;
   impl_->pairCheckContext = context;
+}
+void PhysicsWorld::setStayCheck(PairCheck check, void* context) {
+  impl_->stayCheck = check;
+  impl_->stayCheckContext = context;
 }
 void PhysicsWorld::recheckPairs(BodyId id) {
   if (Body* b = impl_->find(id)) impl_->refilter(*b);

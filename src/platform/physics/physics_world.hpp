@@ -72,6 +72,9 @@ public:
   using PairCheck = bool (*)(void* context, const ShapeRef& a, const ShapeRef& b);
   void setPairCheck(PairCheck check, void* context);
   void recheckPairs(BodyId id);
+  // The owner's say on whether a trigger pair that stays touching is worth an event this step
+  // (the volume first); unset, every one is listed. Entering and leaving are always listed.
+  void setStayCheck(PairCheck check, void* context);
 
   // Pose of the body's origin (not its centre of mass). Setting it teleports the body.
   void setPose(BodyId id, const Vec3& position, const Quat& rotation);

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -82,9 +84,74 @@ struct Body {
   bool hasShapes() const { return !shapes.empty(); }
 };
 
+// Bullet's arrays copy on assignment and have no swap: theirs is a plain record of a buffer and
+// its sizes, swapped here as such.
+template <class T>
+void swapArrays(btAlignedObjectArray<T>& a, btAlignedObjectArray<T>& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  unsigned char held[sizeof a];
+  std::memcpy(held, static_cast<void*>(&a), sizeof a);
+  std::memcpy(static_cast<void*>(&a), static_cast<void*>(&b), sizeof a);
+  std::memcpy(static_cast<void*>(&b), held, sizeof a);
+}
+
 inline Body* bodyOf(const btCollisionObject* o) {
   return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
 }
+
+// Bodies by id for lookups, in one open-addressed table: a lookup reads one line where a
+// node-based map reads a bucket, then a node. Ids come in sequence, so they hash to themselves.
+class BodyTable {
+public:
+  Body* find(BodyId id) const {
+    if (slots_.empty() || id == 0) return nullptr;
+    for (std::size_t i = id & mask(); slots_[i].id != 0; i = (i + 1) & mask())
+      if (slots_[i].id == id) return slots_[i].body;
+    return nullptr;
+  }
+  void insert(BodyId id, Body* body) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    std::size_t i = id & mask();
+    while (slots_[i].id != 0) i = (i + 1) & mask();
+    slots_[i] = {id, body};
+    ++count_;
+  }
+  void erase(BodyId id) {
+    if (slots_.empty() || id == 0) return;
+    std::size_t i = id & mask();
+    while (slots_[i].id != id) {
+      if (slots_[i].id == 0) return;
+      i = (i + 1) & mask();
+    }
+    // Close the gap: later entries of the run that could sit here move back.
+    for (std::size_t j = (i + 1) & mask(); slots_[j].id != 0; j = (j + 1) & mask()) {
+      const std::size_t home = slots_[j].id & mask();
+      const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (between) continue;
+      slots_[i] = slots_[j];
+      i = j;
+    }
+    slots_[i] = {};
+    --count_;
+  }
+
+private:
+  struct Slot {
+    BodyId id = 0;  // 0: empty
+    Body* body = nullptr;
+  };
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+
+  std::size_t mask() const { return slots_.size() - 1; }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    count_ = 0;
+    for (const Slot& s : old)
+      if (s.id != 0) insert(s.id, s.body);
+  }
+};
 
 // Bullet's dispatcher, but a pair with no dynamic body is looked at whenever the near callback
 // passes it on, asleep or not: the callback already skipped the pairs where nothing moved.
@@ -132,13 +199,26 @@ public:
 
 protected:
   // With no dynamic body awake there are no islands to build and nothing to solve: Bullet would
-  // still walk every object of the map to find that out.
+  // still walk every object of the map to find that out. Otherwise the islands are built and
+  // solved over the bodies that can move, in the world's own order: Bullet leaves the static
+  // ones out of its islands but would still stamp every one of them at every step. Static
+  // bodies keep the island marks they were added with (see Impl::addToWorld).
   void calculateSimulationIslands() override {
     nothingToSolve_ = !dynamicAwake();
-    if (!nothingToSolve_) btDiscreteDynamicsWorld::calculateSimulationIslands();
+    if (nothingToSolve_) return;
+    movers_.resize(0);
+    for (Body* b : *moving) movers_.push_back(b->rb.get());
+    movers_.quickSort([](const btCollisionObject* x, const btCollisionObject* y) {
+      return x->getWorldArrayIndex() < y->getWorldArrayIndex();
+    });
+    swapArrays(m_collisionObjects, movers_);
+    btDiscreteDynamicsWorld::calculateSimulationIslands();
   }
+  // Runs right after the islands, on the same list of bodies; the world gets its full list back.
   void solveConstraints(btContactSolverInfo& info) override {
-    if (!nothingToSolve_) btDiscreteDynamicsWorld::solveConstraints(info);
+    if (nothingToSolve_) return;
+    btDiscreteDynamicsWorld::solveConstraints(info);
+    swapArrays(m_collisionObjects, movers_);
   }
 
   void saveKinematicState(btScalar dt) override {
@@ -158,6 +238,7 @@ protected:
 
 private:
   bool nothingToSolve_ = false;
+  btAlignedObjectArray<btCollisionObject*> movers_;  // while islands are built: the world's full list
 
   // Whether a dynamic body is awake, after waking the sleeping ones that a kinematic body on the
   // move touches (Bullet's islands would wake them).
@@ -237,7 +318,8 @@ struct PhysicsWorld::Impl {
   PairFilter filter;
 
   std::array<LayerMask, kLayerCount> matrix;
-  std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
+  std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;  // owns them
+  physics_detail::BodyTable table;                           // finds them
   BodyId nextId = 1;
   // Pairs touching after the last step, sorted by key (a flat map: the step reuses its storage).
   struct Touching {
@@ -267,10 +349,12 @@ struct PhysicsWorld::Impl {
     moving[b.movingIndex]->movingIndex = b.movingIndex;
     moving.pop_back();
   }
-  // Scratch of trackContacts, kept between steps.
+  // Scratch of trackContacts, kept between steps. A candidate names its manifold point rather
+  // than copying it: the step's scratch stays a few lines long.
   struct Candidate {
     PairKey key;
-    Touch touch;
+    const btPersistentManifold* manifold;
+    std::uint8_t point;
     bool entering;  // close enough for a pair that was not touching
   };
   std::vector<Candidate> found;  // in manifold order, which is deterministic
@@ -311,6 +395,7 @@ struct PhysicsWorld::Impl {
     for (auto& [id, b] : bodies)
       if (b->inWorld) world.removeRigidBody(b->rb.get());
     bodies.clear();
+    table = {};
   }
 
   // A body changed where it is, what it is made of or what it meets: its pairs are looked at
@@ -334,8 +419,7 @@ struct PhysicsWorld::Impl {
   }
 
   Body* find(BodyId id) const {
-    auto it = bodies.find(id);
-    return it == bodies.end() ? nullptr : it->second.get();
+    return table.find(id);
   }
 
   bool pairAllowed(const Body& a, const Body& b) const {
@@ -346,8 +430,9 @@ struct PhysicsWorld::Impl {
     return a.type != BodyType::Static || b.type != BodyType::Static;
   }
 
-  PhysicsWorld::PairCheck pairCheck = nullptr;
+  PhysicsWorld::PairCheck pairCheck = nullptr, stayCheck = nullptr;
   void* pairCheckContext = nullptr;
+  void* stayCheckContext = nullptr;
   bool ownerAllows(const Body& a, const Body& b) const {
     if (!pairCheck || a.shapes.empty() || b.shapes.empty()) return true;
     return pairCheck(pairCheckContext, refOf(a, 0), refOf(b, 0));
@@ -418,6 +503,7 @@ struct PhysicsWorld::Impl {
 
   // --- contacts ------------------------------------------------------------------------
   void trackContacts();
+  static Touch touchOf(const Candidate& c);
   ContactEvent event(ContactKind kind, const Touch& t) const;
 };
 

@@ -80,6 +80,33 @@ TEST(Contacts, TeleportingInAndOutIsSeenOnTheNextStep) {
   EXPECT_EQ(s.stepAt({0, 1, 10}), "E") << "and in again";
 }
 
+TEST(Contacts, AStayCheckDropsOnlyTheStaysItRefuses) {
+  TriggerScene s;
+  struct Asked {
+    BodyId volume = 0, other = 0;
+    bool answer = false;
+    int times = 0;
+  } asked;
+  s.world.setStayCheck(
+      [](void* context, const ShapeRef& volume, const ShapeRef& other) {
+        auto& a = *static_cast<Asked*>(context);
+        a.volume = volume.body, a.other = other.body, ++a.times;
+        return a.answer;
+      },
+      &asked);
+  EXPECT_EQ(s.stepAt({0, 1, 10}), "E") << "entering is not asked about";
+  EXPECT_EQ(asked.times, 0);
+  EXPECT_EQ(s.stepped(), "");
+  EXPECT_EQ(asked.times, 1);
+  EXPECT_EQ(asked.volume, s.trigger);
+  EXPECT_EQ(asked.other, s.mover);
+  asked.answer = true;
+  EXPECT_EQ(s.stepped(), "S");
+  asked.answer = false;
+  EXPECT_EQ(s.stepAt({30, 1, 30}), "X") << "leaving is not asked about either";
+  EXPECT_EQ(asked.times, 2);
+}
+
 TEST(Contacts, DisablingOrDestroyingInsideGivesNoExit) {
   TriggerScene s;
   s.stepAt({0, 1, 10});

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace rf {
 namespace {
@@ -45,6 +46,39 @@ INSTANTIATE_TEST_SUITE_P(
                       RestCase{"capsule_lying", ShapeDesc::capsule(0.25f, 1.5f, 0), 0.25f},
                       RestCase{"offset_sphere", ShapeDesc::sphere(0.5f, {0, 1, 0}), -0.5f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Bodies come and go all match long (pooled shots, respawns): every survivor must still be found
+// by its id, and no gone one, however the ids that came before and after it went.
+TEST(PhysicsWorld, BodiesStayFoundByIdThroughManyComingAndGoing) {
+  PhysicsWorld w;
+  std::vector<std::pair<BodyId, float>> alive;
+  std::vector<BodyId> gone;
+  std::uint32_t lcg = 12345;
+  auto next = [&] { return lcg = lcg * 1664525u + 1013904223u; };
+  // Few alive among many ids: ids wrap around the table and share slots.
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < 150; ++i) {
+      BodyDesc d;
+      d.type = BodyType::Static;
+      d.position = {static_cast<float>(alive.size() + gone.size()), 0, 0};
+      d.shapes = {ShapeDesc::sphere(0.5f)};
+      alive.emplace_back(w.createBody(d), d.position.x);
+    }
+    for (int i = 0; i < 140 && !alive.empty(); ++i) {
+      const std::size_t k = next() % alive.size();
+      w.destroyBody(alive[k].first);
+      gone.push_back(alive[k].first);
+      alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+  }
+  ASSERT_EQ(w.bodyCount(), alive.size());
+  for (const auto& [id, x] : alive) {
+    ASSERT_TRUE(w.exists(id)) << id;
+    EXPECT_FLOAT_EQ(w.position(id).x, x) << id;
+  }
+  for (BodyId id : gone) EXPECT_FALSE(w.exists(id)) << id;
+  EXPECT_FALSE(w.exists(0));
+}
 
 TEST(PhysicsWorld, MultiShapeBodyRestsOnItsLowestShapeAndKeepsItsOrigin) {
   PhysicsScene s;
