@@ -151,7 +151,7 @@ protected:
 };
 
 TEST_F(Marcador, AKillIsCreditedToTheAttackerButNotForOneselfOrAHazard) {
-  partida("127.0.0.91");
+  ASSERT_NO_FATAL_FAILURE(partida("127.0.0.91"));
   const std::uint32_t h = id(*host), c = id(*cliente);
   const std::string fila = "score: jugador" ;
   for (auto* m : {host, cliente})
@@ -187,7 +187,7 @@ TEST_F(Marcador, AKillIsCreditedToTheAttackerButNotForOneselfOrAHazard) {
 }
 
 TEST_F(Marcador, TheClientsKillsOvertakeAndReorderTheRowsOnBothPeers) {
-  partida("127.0.0.92");
+  ASSERT_NO_FATAL_FAILURE(partida("127.0.0.92"));
   const std::uint32_t h = id(*host), c = id(*cliente);
   const auto primera = [&](MundoMenu& m) { return tabla(m).front().substr(0, 20); };
   herir(*host, c, 200);
@@ -208,10 +208,10 @@ TEST_F(Marcador, TheClientsKillsOvertakeAndReorderTheRowsOnBothPeers) {
 
 TEST_F(Marcador, TheServersClockReachesEveryPeerAndTheMatchEndsOnTimeWithEachPeersResult) {
   // The client's own drop-down says 20 minutes; the host's one minute wins within a second.
-  partida("127.0.0.93", [&] {
+  ASSERT_NO_FATAL_FAILURE(partida("127.0.0.93", [&] {
     ajustes(*cliente).tiempoPartida = 20;
     ajustes(*host).tiempoPartida = 1;
-  });
+  }));
   const std::string reloj = "CanvasSalud/estado/reloj";
   EXPECT_TRUE(cliente->count("Deathmatch") >= 1);
   ASSERT_TRUE(hasta([&] { return pares.todos([&](MundoMenu& m) { return texto(m, reloj) == "1"; }); }, 120));
@@ -231,7 +231,7 @@ TEST_F(Marcador, TheServersClockReachesEveryPeerAndTheMatchEndsOnTimeWithEachPee
 }
 
 TEST_F(Marcador, AtTheTopOfTheGunGameLadderTheClimberWinsAndTheOtherLoses) {
-  partida("127.0.0.94", [&] { ajustes(*host).modoJuego = modosJuego::GunGame; });
+  ASSERT_NO_FATAL_FAILURE(partida("127.0.0.94", [&] { ajustes(*host).modoJuego = modosJuego::GunGame; }));
   ASSERT_TRUE(hasta([&] { return ajustes(*cliente).modoJuego == modosJuego::GunGame; }));
   ControladorArmas& armas = *red(*cliente).jugador->getComponent<ControladorArmas>();
   ASSERT_TRUE(hasta([&] { return armas.armaPrincipal() != nullptr; }));
@@ -248,7 +248,7 @@ TEST_F(Marcador, AtTheTopOfTheGunGameLadderTheClimberWinsAndTheOtherLoses) {
 }
 
 TEST_F(Marcador, OutsideGunGameAClaimToTheLadderEndsNothing) {
-  partida("127.0.0.95");
+  ASSERT_NO_FATAL_FAILURE(partida("127.0.0.95"));
   propias(*cliente).command(&Estadisticas::CmdFinalizarPartidaGunGame);
   pares.correr(60);
   EXPECT_FALSE(red(*host).finJuego);
@@ -257,7 +257,7 @@ TEST_F(Marcador, OutsideGunGameAClaimToTheLadderEndsNothing) {
 }
 
 TEST_F(Marcador, TabShowsTheScoreboardWhileHeldAndItListsTheRows) {
-  partida("127.0.0.96");
+  ASSERT_NO_FATAL_FAILURE(partida("127.0.0.96"));
   GameObject& master = *red(*cliente).MasterCanvas;
   ASSERT_TRUE(hasta([&] { return !master.activeSelf(); }));  // hidden some seconds into the map
   Input& entrada = cliente->world.service<Input>();
@@ -272,7 +272,7 @@ TEST_F(Marcador, TabShowsTheScoreboardWhileHeldAndItListsTheRows) {
 }
 
 TEST_F(Marcador, TheHostTakesEveryoneBackToTheRoomAndTheNextMatchCountsFromZero) {
-  partida("127.0.0.97");
+  ASSERT_NO_FATAL_FAILURE(partida("127.0.0.97"));
   herir(*host, id(*cliente), 200);
   ASSERT_TRUE(hasta([&] { return muerto(id(*cliente), 1); }));
   ASSERT_TRUE(host->world.service<Console>().execute("clock 0"));  // the cheat ends the match now
