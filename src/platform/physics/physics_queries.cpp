@@ -280,12 +280,16 @@ bool eachOverlapping(const btDbvtBroadphase& broadphase, const btVector3& lo, co
 
 bool PhysicsWorld::capsuleClear(const Vec3& center, float radius, float height, float clearance,
                                 const QueryFilter& filter) const {
-  if (!finite(center) || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(height) || !std::isfinite(clearance))
+  if (!finite(center) || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(height) || !std::isfinite(clearance) ||
+      clearance < 0)
     return false;
   const btCapsuleShape capsule(radius, std::max(0.0f, height - 2 * radius));
   const btTransform at(btQuaternion::getIdentity(), bt(center));
   btVector3 lo, hi;
   capsule.getAabb(at, lo, hi);
+  const btVector3 reach(clearance, clearance, clearance);  // bodies just beyond its box count too
+  lo -= reach;
+  hi += reach;
   btVoronoiSimplexSolver simplex;
   return eachOverlapping(impl_->broadphase, lo, hi, [&](const btBroadphaseProxy* proxy) {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);

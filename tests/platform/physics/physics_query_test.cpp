@@ -287,7 +287,7 @@ TEST(Queries, CapsuleClearOnlyWhereNothingIsWithinTheClearance) {
       {"sunk, the floor ignored", {0, 0.8f, 30}, 0.005f, {kAllLayers, QueryTriggers::Ignore, s.floor}, true},
       {"inside the trigger, triggers ignored", {0, 1.5f, 10}, 0.005f, {kAllLayers, QueryTriggers::Ignore}, true},
       {"inside the trigger, triggers collide", {0, 1.5f, 10}, 0.005f, {kAllLayers, QueryTriggers::Collide}, false},
-      {"a skin above a mesh: left to the full test", {0, 41.01f, 0}, 0.005f, {kAllLayers}, false},
+      {"a hair above a mesh: left to the full test", {0, 41.002f, 0}, 0.005f, {kAllLayers}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(s.world.capsuleClear(c.center, 0.5f, 2, c.clearance, c.filter), c.clear) << c.what;
