@@ -153,6 +153,9 @@ void CharacterMotor::record(const Probe& p, const Vec3& dir, float length) {
 // Pushes the capsule out of whatever it overlaps (it was placed there, or something moved into
 // it, or it grew).
 void CharacterMotor::recover() {
+  // A move ends its skin away from what it met, so mostly nothing is near enough to overlap: a
+  // distance check against the bodies around it settles that with the code the sweeps use anyway.
+  if (world_.capsuleClear(capsuleCenter(position_), radius_, height_, skinWidth_ * 0.5f, filter())) return;
   for (int i = 0; i < kRecoverIterations; ++i) {
     auto pens = world_.capsulePenetrations(capsuleCenter(position_), radius_, height_, filter());
     if (pens.empty()) return;

@@ -4,6 +4,10 @@
 
 #include "platform/physics/physics_world_impl.hpp"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include <algorithm>
 
 namespace rf {
@@ -243,6 +247,67 @@ std::vector<ShapeRef> PhysicsWorld::overlapSphere(const Vec3& center, float radi
     if (std::none_of(out.begin(), out.end(), [&](const ShapeRef& o) { return o == ref; })) out.push_back(ref);
   }
   return out;
+}
+
+namespace {
+// Calls `visit` with each broad-phase proxy whose box overlaps [lo, hi], both trees, until it
+// answers false; false also when a tree is too deep for the fixed stack. (Bullet's own box walk
+// allocates its stack on every call.)
+template <class Visit>
+bool eachOverlapping(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi, Visit&& visit) {
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  constexpr int kStack = 128;
+  const btDbvtNode* stack[kStack];
+  for (const btDbvt& tree : broadphase.m_sets) {
+    if (!tree.m_root) continue;
+    int depth = 0;
+    stack[depth++] = tree.m_root;
+    while (depth > 0) {
+      const btDbvtNode* n = stack[--depth];
+      if (!Intersect(n->volume, box)) continue;
+      if (n->isleaf()) {
+        if (!visit(static_cast<const btBroadphaseProxy*>(n->data))) return false;
+        continue;
+      }
+      if (depth + 2 > kStack) return false;
+      stack[depth++] = n->childs[0];
+      stack[depth++] = n->childs[1];
+    }
+  }
+  return true;
+}
+}  // namespace
+
+bool PhysicsWorld::capsuleClear(const Vec3& center, float radius, float height, float clearance,
+                                const QueryFilter& filter) const {
+  if (!finite(center) || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(height) || !std::isfinite(clearance) ||
+      clearance < 0)
+    return false;
+  const btCapsuleShape capsule(radius, std::max(0.0f, height - 2 * radius));
+  const btTransform at(btQuaternion::getIdentity(), bt(center));
+  btVector3 lo, hi;
+  capsule.getAabb(at, lo, hi);
+  const btVector3 reach(clearance, clearance, clearance);  // bodies just beyond its box count too
+  lo -= reach;
+  hi += reach;
+  btVoronoiSimplexSolver simplex;
+  return eachOverlapping(impl_->broadphase, lo, hi, [&](const btBroadphaseProxy* proxy) {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!impl_->accepts(o, filter)) return true;
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (!shape->isConvex()) return false;  // meshes and compounds: only the full test can tell
+    const auto* convex = static_cast<const btConvexShape*>(shape);
+    // Closest points only, no penetration depth: overlapping shapes give no result, which is
+    // "not clear" as well.
+    btGjkPairDetector gjk(&capsule, convex, capsule.getShapeType(), convex->getShapeType(), capsule.getMargin(),
+                          convex->getMargin(), &simplex, nullptr);
+    btGjkPairDetector::ClosestPointInput input;
+    input.m_transformA = at;
+    input.m_transformB = o->getWorldTransform();
+    btPointCollector out;
+    gjk.getClosestPoints(input, out, nullptr);
+    return out.m_hasResult && out.m_distance >= clearance;
+  });
 }
 
 std::vector<PhysicsWorld::Penetration> PhysicsWorld::capsulePenetrations(const Vec3& center, float radius,

@@ -147,6 +147,10 @@ public:
   };
   std::vector<Penetration> capsulePenetrations(const Vec3& center, float radius, float height,
                                                const QueryFilter& filter) const;
+  // True when every body the filter lets through is at least `clearance` away from the capsule:
+  // capsulePenetrations there would find nothing. False when it cannot tell cheaply (a mesh or
+  // compound near it) as well.
+  bool capsuleClear(const Vec3& center, float radius, float height, float clearance, const QueryFilter& filter) const;
 
   struct Impl;  // Bullet's side, in the .cpp
   // For engine code that drives Bullet itself (the vehicles); game code never needs it.

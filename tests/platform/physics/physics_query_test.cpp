@@ -261,5 +261,42 @@ TEST(Queries, CapsulePenetrationsPushOutOfWhatTheyOverlap) {
   EXPECT_TRUE(s.world.capsulePenetrations({0, 1.2f, 30}, 0.5f, 2, {kAllLayers}).empty());
 }
 
+// A clear answer must never hide an overlap: it agrees with capsulePenetrations wherever it says
+// clear, and leaves meshes to the full test.
+TEST(Queries, CapsuleClearOnlyWhereNothingIsWithinTheClearance) {
+  PhysicsScene s;
+  auto mesh = std::make_shared<TriangleMesh>();
+  mesh->vertices = {{-2, 0, -2}, {-2, 0, 2}, {2, 0, 2}, {2, 0, -2}};
+  mesh->indices = {0, 1, 2, 0, 2, 3};
+  BodyDesc m;
+  m.position = {0, 40, 0};
+  m.shapes = {ShapeDesc::triangles(mesh)};
+  s.world.createBody(m);
+  struct Case {
+    const char* what;
+    Vec3 center;
+    float clearance;
+    QueryFilter filter;
+    bool clear;
+  } cases[] = {
+      {"in the open, well above the floor", {0, 3, 30}, 0.005f, {kAllLayers}, true},
+      {"a skin above the floor", {0, 1.01f, 30}, 0.005f, {kAllLayers}, true},
+      {"a skin above the floor, asked for more", {0, 1.01f, 30}, 0.02f, {kAllLayers}, false},
+      {"resting on the floor", {0, 1.0f, 30}, 0.005f, {kAllLayers}, false},
+      {"sunk into the floor", {0, 0.8f, 30}, 0.005f, {kAllLayers}, false},
+      {"sunk, the floor ignored", {0, 0.8f, 30}, 0.005f, {kAllLayers, QueryTriggers::Ignore, s.floor}, true},
+      {"inside the trigger, triggers ignored", {0, 1.5f, 10}, 0.005f, {kAllLayers, QueryTriggers::Ignore}, true},
+      {"inside the trigger, triggers collide", {0, 1.5f, 10}, 0.005f, {kAllLayers, QueryTriggers::Collide}, false},
+      {"a hair above a mesh: left to the full test", {0, 41.002f, 0}, 0.005f, {kAllLayers}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.world.capsuleClear(c.center, 0.5f, 2, c.clearance, c.filter), c.clear) << c.what;
+    if (c.clear) {
+      EXPECT_TRUE(s.world.capsulePenetrations(c.center, 0.5f, 2, c.filter).empty()) << c.what;
+    }
+  }
+  EXPECT_FALSE(s.world.capsuleClear({0, 3, 30}, 0.5f, 2, std::nanf(""), {kAllLayers}));
+}
+
 }  // namespace
 }  // namespace rf
