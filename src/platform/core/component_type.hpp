@@ -21,6 +21,7 @@ namespace rf {
 class Component;
 class Collider;
 struct Collision;
+struct ControllerColliderHit;
 
 struct FieldInfo {
   std::string name;
@@ -47,6 +48,7 @@ public:
   bool hasUpdate = false, hasLateUpdate = false, hasFixedUpdate = false;
   // Which contact callbacks it overrides, so the physics skips objects that would not hear them.
   bool hasTriggerEnter = false, hasTriggerStay = false, hasTriggerExit = false, hasCollisionEnter = false;
+  bool hasControllerHit = false;
   std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
   std::vector<FieldInfo> fields;
 
@@ -139,6 +141,8 @@ const ComponentType& ComponentType::of() {
     t.hasTriggerStay = !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>;
     t.hasTriggerExit = !std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>;
     t.hasCollisionEnter = !std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)>;
+    t.hasControllerHit = !std::is_same_v<decltype(&T::OnControllerColliderHit),
+                                         void (Component::*)(const ControllerColliderHit&)>;
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       t.create = [] { return std::unique_ptr<Component>(new T()); };
     if constexpr (detail::HasDescribe<T>) {

@@ -725,6 +725,10 @@ void Physics::noteSensorContacts() {
 }
 
 void Physics::deliverControllerHits(CharacterController& cc, const std::vector<CharacterHit>& hits) {
+  // Most moves touch something; few of the mover's components listen.
+  const auto& own = cc.gameObject().components();
+  if (hits.empty() || std::none_of(own.begin(), own.end(), [](const auto& c) { return c->type().hasControllerHit; }))
+    return;
   if (hitDepth_ == hitScratch_.size()) hitScratch_.emplace_back();
   HitScratch& s = hitScratch_[hitDepth_++];
   struct Leave {
@@ -742,7 +746,8 @@ void Physics::deliverControllerHits(CharacterController& cc, const std::vector<C
   for (const auto& [other, hit] : s.calls) {
     if (!self || !other) continue;
     s.components.clear();
-    for (const auto& comp : cc.gameObject().components()) s.components.emplace_back(comp.get());
+    for (const auto& comp : cc.gameObject().components())
+      if (comp->type().hasControllerHit) s.components.emplace_back(comp.get());
     for (const Ref<Component>& comp : s.components) {
       if (!comp || !other || !self) continue;
       try {
