@@ -13,7 +13,11 @@ void CarUserControl::Start() { car_ = getComponent<CarPhysics>(); }
 
 void CarUserControl::FixedUpdate() {
   CarPhysics* car = car_.get();
-  if (!TieneAutoridad || !car) return;
+  if (!TieneAutoridad) {
+    setUpdating(false);  // until the car gets a driver here
+    return;
+  }
+  if (!car) return;
   if (!Equipado) {
     car->move(0, 0, 0, 0);
     return;
@@ -27,7 +31,11 @@ void CarUserControl::FixedUpdate() {
 }
 
 void CarUserControl::Update() {
-  if (!Equipado || !TieneAutoridad) return;
+  if (!TieneAutoridad) {
+    setUpdating(false);
+    return;
+  }
+  if (!Equipado) return;
   if (world().service<Input>().getButtonDown("Recargar"))
     if (AudioSource* a = claxon.get()) a->play();
 }

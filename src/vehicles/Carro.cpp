@@ -68,7 +68,10 @@ void Carro::Start() {
 
 void Carro::OnAutority(std::uint32_t _IdAutoridadJugador) {
   vehiculo::OnAutority(_IdAutoridadJugador);
-  if (CarUserControl* c = carUserControl.get()) c->TieneAutoridad = TieneAutoridad;
+  if (CarUserControl* c = carUserControl.get()) {
+    c->TieneAutoridad = TieneAutoridad;
+    c->setUpdating(true);  // it sleeps while nobody here drives
+  }
   if (EngineSound* s = carAudio.get()) s->setEnabled(TieneAutoridad);
 }
 

@@ -52,6 +52,8 @@ void ControladorVehiculos::describe(TypeBuilder<ControladorVehiculos>& b) {
 
 // --- lifecycle ---
 
+void ControladorVehiculos::OnStartLocalPlayer() { setUpdating(true); }
+
 void ControladorVehiculos::Start() {
   if (!isLocalPlayer()) return;
   AdministradorRed = world().find("AdministradorRed");
@@ -132,7 +134,11 @@ void ControladorVehiculos::OcultarBotonEquipar() {
 // --- input ---
 
 void ControladorVehiculos::Update() {
-  if (!isLocalPlayer()) return;
+  // Only the local player gets in and out: another player's copy sleeps until it becomes ours.
+  if (!isLocalPlayer()) {
+    setUpdating(false);
+    return;
+  }
   RevisarCarrera();
   const Input& entrada = world().service<Input>();
   if (entrada.getButtonDown("Equipar") && !_manejandoVehiculo)

@@ -35,6 +35,7 @@ public:
   void Start() override;
   void OnDestroy() override;
   void Update() override;
+  void OnStartLocalPlayer() override;
   void OnTriggerEnter(Collider& otro) override;
   void OnTriggerExit(Collider& otro) override;
 

@@ -27,7 +27,11 @@ void HelicopterUserControl::Start() {
 void HelicopterUserControl::Update() {
   HelicopterFlight* vuelo = vuelo_.get();
   const Helicoptero* h = helicoptero.get();
-  if (!vuelo || !h || !h->TieneAutoridad) return;
+  if (!vuelo || !h) return;
+  if (!h->TieneAutoridad) {
+    setUpdating(false);  // until the helicopter gets a pilot here
+    return;
+  }
   if (vuelo->landed()) aterrizado = true;
   if (!h->Equipado) {
     vuelo->engineForce = std::max(0.0f, vuelo->engineForce - pasoFuerza);

@@ -6,6 +6,8 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/vehicle/helicopter_flight.hpp"
 #include "platform/vehicle/rotor.hpp"
+#include "vehicles/HelicopterUserControl.hpp"
+#include "vehicles/LanzaMisilHelicoptero.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,13 @@ void Helicoptero::Start() {
   if (GameObject* h = helice2.get()) heliRotorController2 = h->getComponent<HelicopterRotor>();
   if (GameObject* m = miraRoja.get()) m->setActive(false);
   StartCoroutine(Actualizar());
+}
+
+void Helicoptero::OnAutority(std::uint32_t _IdAutoridadJugador) {
+  vehiculo::OnAutority(_IdAutoridadJugador);
+  // The pilot's controls sleep while another peer flies it; a new pilot may be us.
+  if (auto* c = getComponent<HelicopterUserControl>()) c->setUpdating(true);
+  if (auto* l = getComponent<LanzaMisilHelicoptero>()) l->setUpdating(true);
 }
 
 void Helicoptero::OnEquip(bool _equipar) {

@@ -18,6 +18,7 @@ public:
   static void describe(TypeBuilder<Helicoptero>& b);
 
   void Start() override;
+  void OnAutority(std::uint32_t _IdAutoridadJugador) override;
   void OnEquip(bool _equipar) override;
   const char* tipo() const override { return "helicopter"; }
   float velocidadActual() const override;

@@ -36,7 +36,12 @@ void LanzaMisilHelicoptero::Start() {
 
 void LanzaMisilHelicoptero::Update() {
   const Helicoptero* h = helicoptero_.get();
-  if (!h || !puedeLanzarMisil || !h->TieneAutoridad || !h->Equipado) return;
+  if (!h) return;
+  if (!h->TieneAutoridad) {
+    setUpdating(false);  // until the helicopter gets a pilot here
+    return;
+  }
+  if (!puedeLanzarMisil || !h->Equipado) return;
   if (!world().service<Input>().getButton("Disparar")) return;
   puedeLanzarMisil = false;
   StartCoroutine(Espera());

@@ -99,6 +99,8 @@ void Arma::describe(TypeBuilder<Arma>& b) {
 // --- lifecycle ---
 
 void Arma::Awake() {
+  // Update has work only while the weapon is carried: equipping switches it on.
+  setUpdating(EstaEquipada);
   if (GameObject* r = hijo(transform(), "audioSourceRecargar")) AudSourceRecargar = r->getComponent<AudioSource>();
   const auto* partida = world().findObjectOfType<ControladorPartidaGlobal>(true);
   if (partida && ModoSinArmasEnMapa(partida->modoJuego)) {
@@ -733,6 +735,7 @@ void Arma::ponerCapa(int capa) {
 
 void Arma::OnEquip() {
   EstaEquipada = true;
+  setUpdating(true);
   ActualizarMunicionEnPantalla();
   if (GameObject* p = PosicionArma.get(); p && p->transform().parent())
     HombroDerecho = &p->transform().parent()->gameObject();
@@ -753,6 +756,7 @@ void Arma::OnEquip() {
 
 void Arma::OnSoltar() {
   EstaEquipada = false;
+  setUpdating(false);
   if (const ControladorArmas* c = controladorPortador(); c && c->isLocalPlayer()) OnZoomOut();
   ponerCapa(kCapaMundo);
   auto* r = gameObject().getComponentInChildren<MeshRenderer>(true);

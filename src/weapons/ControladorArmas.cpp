@@ -433,6 +433,7 @@ void ControladorArmas::RpcEquipar(std::int32_t id, bool soltarPrimero, bool arma
   if (!montura) return;
   for (Arma* a : armasConId(id)) {
     a->EstaEquipada = true;
+    a->setUpdating(true);
     if (GameObject* col = hijo(a->transform(), "colisionadorJugador")) col->setActive(false);
     if (GameObject* m = hijo(a->transform(), "mesh"))
       if (auto* caja = m->getComponent<BoxCollider>()) caja->setEnabled(false);

@@ -62,6 +62,8 @@ void ControladorGranadas::describe(TypeBuilder<ControladorGranadas>& b) {
 
 void ControladorGranadas::Awake() {}
 
+void ControladorGranadas::OnStartLocalPlayer() { setUpdating(true); }
+
 void ControladorGranadas::OnEnable() {
   morir_ = VidaJugador::OnMorir(world()).subscribe(this, [this](GameObject& obj) { Morir(obj); });
 }
@@ -129,7 +131,12 @@ std::string ControladorGranadas::linea() const {
 // --- the frame ---
 
 void ControladorGranadas::Update() {
-  if (!isLocalPlayer() || manejandoVehiculo()) return;
+  // Only the local player throws: another player's copy sleeps until it becomes ours.
+  if (!isLocalPlayer()) {
+    setUpdating(false);
+    return;
+  }
+  if (manejandoVehiculo()) return;
   const AdministradorRed* red = administradorRed.get();
   if (!red || !red->CamaraJugador || !red->CamaraJugador->isActiveAndEnabled()) return;
   const Input& entrada = world().service<Input>();

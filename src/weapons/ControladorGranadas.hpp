@@ -30,6 +30,7 @@ public:
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnStartLocalPlayer() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnTriggerEnter(Collider& otro) override;

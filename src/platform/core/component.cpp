@@ -6,6 +6,8 @@ namespace rf {
 
 void Component::setEnabled(bool e) { world().setEnabled(*this, e); }
 
+void Component::setUpdating(bool on) { world().setUpdating(*this, on); }
+
 RoutineHandle Component::StartCoroutine(Routine routine) { return world().startRoutine(*this, std::move(routine)); }
 
 void Component::StopCoroutine(RoutineHandle handle) {

@@ -38,6 +38,11 @@ public:
   void setEnabled(bool e);
   bool isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy() && owner_->live_; }
   bool started() const { return started_; }
+  // Off: Update, LateUpdate and FixedUpdate are not called, with no other callback and nothing
+  // else changed; for a component that has nothing to do for long stretches, switched back on by
+  // the event that gives it work.
+  void setUpdating(bool on);
+  bool updating() const { return updating_; }
 
   template <class T>
   T* getComponent() const { return owner_->getComponent<T>(); }
@@ -114,6 +119,8 @@ private:
   bool startQueued_ = false;
   bool dead_ = false;
   bool destroyRequested_ = false;  // a deferred destroy is pending: it must not start
+  bool updating_ = true;
+  bool listed_ = false;            // in the world's lists of running updaters
   std::uint64_t seq_ = 0;        // creation order, for deterministic frame order
   int routineCount_ = 0;         // running routines, so deactivation can skip the scan
 };

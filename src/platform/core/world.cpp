@@ -21,6 +21,18 @@ struct World::RoutineEntry {
   bool running = false;
 };
 
+// What a routine waits for, copied out of its coroutine frame when it suspends: a pass over
+// the routines reads these and touches a frame only to resume it or to ask its condition.
+struct World::RoutineSlot {
+  std::uint64_t id;
+  double until = 0;        // Seconds, Realtime
+  std::uint64_t arg = 0;   // Frame: the frame it waits past; Routine: the routine awaited
+  Component* owner;
+  std::unique_ptr<RoutineEntry> entry;
+  RoutineWait::Kind kind = RoutineWait::Kind::None;
+  bool dead = false;
+};
+
 struct World::ScheduledCall {
   Component* owner;
   std::string key;
@@ -48,7 +60,7 @@ World::~World() {
   if (!quitting_) quit();
   flushDestroyed();
   for (auto& r : routines_)
-    if (r->handle) r->handle.destroy();
+    if (r.entry->handle) r.entry->handle.destroy();
   routines_.clear();
   prototypes_.clear();
   objects_.clear();
@@ -195,6 +207,7 @@ void World::runStarts() {
       c->startQueued_ = false;
       if (c->dead_ || c->started_ || !c->isActiveAndEnabled() || destroyPending(*c)) continue;
       c->started_ = true;
+      refreshUpdater(*c);
       guarded(*c, "Start", [c] { c->Start(); });
     }
     batch.clear();
@@ -202,39 +215,52 @@ void World::runStarts() {
   }
 }
 
-void World::mergeNewUpdaters() {
-  if (newUpdaters_.empty()) return;
-  std::vector<Component*> fresh;
-  fresh.swap(newUpdaters_);
-  auto before = [](const Component* a, const Component* b) {
-    if (a->type_->executionOrder != b->type_->executionOrder)
-      return a->type_->executionOrder < b->type_->executionOrder;
-    return a->seq_ < b->seq_;
-  };
-  for (Component* c : fresh) {
-    if (c->dead_) continue;
-    const ComponentType& t = *c->type_;
-    bool has[3] = {t.hasUpdate, t.hasLateUpdate, t.hasFixedUpdate};
-    for (int i = 0; i < 3; ++i) {
-      if (!has[i]) continue;
-      auto& list = updateLists_[i];
-      list.insert(std::upper_bound(list.begin(), list.end(), c, before), c);
-    }
+bool World::runnable(const Component& c) {
+  if (!c.started_ || c.dead_ || !c.enabled_ || !c.updating_ || !c.type_ || !c.owner_->activeInHierarchy_) return false;
+  const ComponentType& t = *c.type_;
+  return t.hasUpdate || t.hasLateUpdate || t.hasFixedUpdate;
+}
+
+// Called on every change of what runnable() reads.
+void World::refreshUpdater(Component& c) {
+  const bool want = runnable(c);
+  if (want == c.listed_) return;
+  c.listed_ = want;
+  ++updaterChanges_;
+  const ComponentType& t = *c.type_;
+  const bool has[3] = {t.hasUpdate, t.hasLateUpdate, t.hasFixedUpdate};
+  const Updater u{t.executionOrder, c.seq_, &c};
+  for (int i = 0; i < 3; ++i) {
+    if (!has[i]) continue;
+    auto& list = updateLists_[i];
+    auto at = std::lower_bound(list.begin(), list.end(), u, [](const Updater& a, const Updater& b) {
+      return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    });
+    if (want)
+      list.insert(at, u);
+    else if (at != list.end() && at->c == &c)
+      list.erase(at);
   }
 }
 
 void World::runUpdates(int which) {
-  mergeNewUpdaters();
   auto& list = updateLists_[which];
-  // Components added meanwhile wait in newUpdaters_, so indices stay put.
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    Component* c = list[i];
-    if (c->dead_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+  auto after = [](const Updater& u, const Updater& a) { return u.order != a.order ? u.order < a.order : u.seq < a.seq; };
+  for (std::size_t i = 0; i < list.size();) {
+    const Updater u = list[i];
+    const std::uint64_t changes = updaterChanges_;
+    Component* c = u.c;
     switch (which) {
       case 0: guarded(*c, "Update", [c] { c->Update(); }); break;
       case 1: guarded(*c, "LateUpdate", [c] { c->LateUpdate(); }); break;
       default: guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); }); break;
     }
+    // A callback that switched components on or off moved the entries: go on after this one's
+    // place, so those switched on later in the order still run in this pass.
+    if (updaterChanges_ == changes)
+      ++i;
+    else
+      i = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), u, after) - list.begin());
   }
 }
 
@@ -253,10 +279,16 @@ RoutineHandle World::startRoutine(Component& owner, Routine r) {
   entry->owner = &owner;
   RoutineEntry* e = entry.get();
   ++owner.routineCount_;
-  routines_.push_back(std::move(entry));
+  routines_.push_back(RoutineSlot{e->id, 0, 0, &owner, std::move(entry)});
   const RoutineHandle handle{e->id};
   resume(*e);  // runs to its first wait now
   return handle;
+}
+
+World::RoutineSlot* World::slotOf(std::uint64_t id) {
+  auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
+                             [](const RoutineSlot& s, std::uint64_t v) { return s.id < v; });
+  return it != routines_.end() && it->id == id ? &*it : nullptr;
 }
 
 void World::resume(RoutineEntry& e) {
@@ -286,6 +318,11 @@ void World::resume(RoutineEntry& e) {
     case RoutineWait::Kind::Frame: w.frame = time_.frameCount; break;
     default: break;
   }
+  if (RoutineSlot* s = slotOf(e.id)) {
+    s->kind = w.kind;
+    s->until = w.until;
+    s->arg = w.kind == RoutineWait::Kind::Routine ? w.child : w.frame;
+  }
 }
 
 void World::dropFrame(RoutineEntry& e) {
@@ -297,48 +334,52 @@ void World::dropFrame(RoutineEntry& e) {
 
 void World::resumeWaitersOn(std::uint64_t id) {
   for (std::size_t i = 0; i < routines_.size(); ++i) {
-    RoutineEntry& r = *routines_[i];
-    if (r.dead || r.running) continue;
-    const RoutineWait& w = r.handle.promise().wait;
-    if (w.kind == RoutineWait::Kind::Routine && w.child == id) resume(r);
+    const RoutineSlot& s = routines_[i];
+    if (s.dead || s.kind != RoutineWait::Kind::Routine || s.arg != id) continue;
+    RoutineEntry& r = *s.entry;
+    if (!r.running) resume(r);
   }
 }
 
 void World::kill(RoutineEntry& e) {
   if (e.dead) return;
   e.dead = true;
+  if (RoutineSlot* s = slotOf(e.id)) s->dead = true;
   --e.owner->routineCount_;
   if (!e.running) dropFrame(e);
 }
 
 bool World::routineAlive(std::uint64_t id) const {
-  for (auto& r : routines_)
-    if (r->id == id) return !r->dead;
-  return false;
+  auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
+                             [](const RoutineSlot& s, std::uint64_t v) { return s.id < v; });
+  return it != routines_.end() && it->id == id && !it->dead;
 }
 
 void World::runRoutines(bool endOfFrame) {
+  using K = RoutineWait::Kind;
+  // Routines started meanwhile are not looked at until the next pass. Slots are re-read after
+  // every resume: a routine started by one moves them.
   const std::size_t n = routines_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    RoutineEntry& e = *routines_[i];
-    if (e.dead || e.running) continue;
-    RoutineWait& w = e.handle.promise().wait;
+    const RoutineSlot& s = routines_[i];
+    if (s.dead) continue;
     bool ready = false;
-    using K = RoutineWait::Kind;
     if (endOfFrame) {
-      ready = w.kind == K::EndOfFrame;
+      ready = s.kind == K::EndOfFrame;
     } else {
-      switch (w.kind) {
-        case K::Frame: ready = time_.frameCount > w.frame; break;
-        case K::Seconds: ready = time_.time + 1e-9 >= w.until; break;
-        case K::Realtime: ready = time_.unscaledTime + 1e-9 >= w.until; break;
+      switch (s.kind) {
+        case K::Frame: ready = time_.frameCount > s.arg; break;
+        case K::Seconds: ready = time_.time + 1e-9 >= s.until; break;
+        case K::Realtime: ready = time_.unscaledTime + 1e-9 >= s.until; break;
         case K::Until: {
+          RoutineEntry& e = *s.entry;
+          if (e.running) continue;
           // The condition may stop its own routine (or destroy its object): the frame that holds
           // the condition goes only once it has returned.
           std::exception_ptr error;
           e.running = true;
           try {
-            ready = w.predicate();
+            ready = e.handle.promise().wait.predicate();
           } catch (...) {
             error = std::current_exception();
           }
@@ -355,25 +396,26 @@ void World::runRoutines(bool endOfFrame) {
           }
           break;
         }
-        case K::Routine: ready = !routineAlive(w.child); break;
+        case K::Routine: ready = !routineAlive(s.arg); break;
         case K::None: ready = true; break;
         case K::EndOfFrame: break;
       }
     }
-    if (ready) resume(e);
+    if (!ready) continue;
+    RoutineEntry& e = *routines_[i].entry;
+    if (!e.running) resume(e);
   }
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->dead && !r->running; });
+  std::erase_if(routines_, [](const RoutineSlot& r) { return r.dead && !r.entry->running; });
 }
 
 void World::stopRoutine(std::uint64_t id) {
-  for (auto& r : routines_)
-    if (r->id == id) kill(*r);
+  if (RoutineSlot* s = slotOf(id)) kill(*s->entry);
 }
 
 void World::stopRoutines(Component& owner) {
   if (owner.routineCount_ == 0) return;
-  for (auto& r : routines_)
-    if (r->owner == &owner) kill(*r);
+  for (std::size_t i = 0; i < routines_.size(); ++i)
+    if (routines_[i].owner == &owner) kill(*routines_[i].entry);
 }
 
 void World::scheduleCall(Component& owner, std::string key, std::function<void()> fn, float delay,
@@ -445,8 +487,6 @@ void World::onComponentAttached(Component& c) {
   c.seq_ = nextSeq_++;
   GameObject& go = *c.owner_;
   if (go.prototype_) return;
-  const ComponentType& t = *c.type_;
-  if (t.hasUpdate || t.hasLateUpdate || t.hasFixedUpdate) newUpdaters_.push_back(&c);
   if (go.live_ && go.activeInHierarchy_) {
     wake(c);
     if (c.enabled_ && !c.dead_ && go.activeInHierarchy_) enableCallback(c);
@@ -480,7 +520,10 @@ void World::propagateActive(GameObject& go, bool parentActive, std::vector<Compo
   const bool now = parentActive && go.activeSelf_ && go.live_ && !go.held_ && !go.destroying_;
   if (now != go.activeInHierarchy_) {
     go.activeInHierarchy_ = now;
-    for (auto& c : go.components_) (now ? activated : deactivated).push_back(c.get());
+    for (auto& c : go.components_) {
+      if (c->started_) refreshUpdater(*c);
+      (now ? activated : deactivated).push_back(c.get());
+    }
   }
   for (Transform* ch : go.transform_.children()) propagateActive(ch->gameObject(), now, activated, deactivated);
 }
@@ -537,11 +580,18 @@ void World::setHeld(GameObject& go, bool held) {
 void World::setEnabled(Component& c, bool enabled) {
   if (c.enabled_ == enabled || c.dead_) return;
   c.enabled_ = enabled;
+  refreshUpdater(c);
   if (!c.owner_->live_ || !c.owner_->activeInHierarchy_) return;
   if (enabled)
     enableCallback(c);
   else
     disableCallback(c);
+}
+
+void World::setUpdating(Component& c, bool on) {
+  if (c.updating_ == on) return;
+  c.updating_ = on;
+  refreshUpdater(c);
 }
 
 void World::reparented(GameObject& go) {
@@ -693,10 +743,8 @@ void World::flushDestroyed() {
         destroyImmediate(c);
     }
   }
-  mergeNewUpdaters();
   bool anyDead = !graveyardObjects_.empty() || !graveyardComponents_.empty();
   if (!anyDead) return;
-  for (auto& list : updateLists_) std::erase_if(list, [](Component* c) { return c->dead_; });
   std::erase_if(startQueue_, [](Component* c) { return c->dead_; });
   graveyardComponents_.clear();
   graveyardObjects_.clear();
@@ -722,6 +770,7 @@ void World::retire(Component& c) {
   stopRoutines(c);
   cancelCalls(c, {});
   c.dead_ = true;
+  refreshUpdater(c);
   c.markDestroyed();
 }
 

@@ -191,6 +191,7 @@ public:
   // flags stay as they are.
   void setHeld(GameObject& go, bool held);
   void setEnabled(Component& c, bool enabled);
+  void setUpdating(Component& c, bool on);
   void reparented(GameObject& go);
 
 private:
@@ -198,6 +199,7 @@ private:
   friend class Transform;
   friend class GameObject;  // counts layer changes
   struct RoutineEntry;
+  struct RoutineSlot;
   struct ScheduledCall;
   struct DelayedDestroy;
 
@@ -219,13 +221,15 @@ private:
   void disableCallback(Component& c);
   static bool destroyPending(const Component& c);
   void runStarts();
-  void mergeNewUpdaters();
+  static bool runnable(const Component& c);
+  void refreshUpdater(Component& c);
   void runUpdates(int which);
   void resume(RoutineEntry& e);
   void kill(RoutineEntry& e);
   static void dropFrame(RoutineEntry& e);
   void resumeWaitersOn(std::uint64_t id);
   bool routineAlive(std::uint64_t id) const;
+  RoutineSlot* slotOf(std::uint64_t id);
   void runRoutines(bool endOfFrame);
   void runScheduledCalls();
   void queueDestroy(Object& o, bool& requested, float delay);
@@ -274,13 +278,20 @@ private:
   std::uint64_t nextSeq_ = 1;
   std::vector<Component*> startQueue_;
   std::vector<Component*> startSpare_;  // runStarts' other list, kept for its memory
-  std::vector<Component*> updateLists_[3];  // Update, LateUpdate, FixedUpdate, by order then seq
-  std::vector<Component*> newUpdaters_;     // joined to the lists between frame steps
+  // Only the components whose callbacks run now (started, enabled, active, alive), with their
+  // order next to them: most components are idle, and a pass should not touch them at all.
+  struct Updater {
+    int order;
+    std::uint64_t seq;
+    Component* c;
+  };
+  std::vector<Updater> updateLists_[3];  // Update, LateUpdate, FixedUpdate, by order then seq
+  std::uint64_t updaterChanges_ = 0;     // a pass in progress finds its place again after one
   double fixedAccumulator_ = 0;
   FrameProfile* profile_ = nullptr;
   static constexpr int kMaxFixedSteps = 8;
 
-  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::vector<RoutineSlot> routines_;  // by id, which is start order
   std::uint64_t nextRoutineId_ = 1;
   std::vector<std::unique_ptr<ScheduledCall>> calls_;
 

@@ -366,5 +366,103 @@ TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
   EXPECT_EQ(countOf("added.Update"), 1);
 }
 
+// Which objects got Update in the last frame, in order.
+std::vector<std::string> updatedIn(const std::vector<std::string>& journal) {
+  std::vector<std::string> out;
+  for (auto& l : journal)
+    if (l.size() > 7 && l.compare(l.size() - 7, 7, ".Update") == 0) out.push_back(l.substr(0, l.size() - 7));
+  return out;
+}
+
+// A callback switching others on or off: those later in the order follow the change in the same
+// pass, those earlier from the next frame, and order stays by creation.
+TEST_F(Lifecycle, ComponentsSwitchedDuringAPassKeepTheFrameOrder) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::function<void(World&)> before, during;  // `during` is run by c.Update
+    Names thisFrame, nextFrame;
+  };
+  auto probe = [](World& w, const char* n) { return w.findByPath(n)->getComponent<Probe>(); };
+  const std::vector<Case> cases{
+      {"enable later and earlier",
+       [&](World& w) {
+         probe(w, "b")->setEnabled(false);
+         probe(w, "e")->setEnabled(false);
+       },
+       [&](World& w) {
+         probe(w, "b")->setEnabled(true);
+         probe(w, "e")->setEnabled(true);
+       },
+       {"a", "c", "d", "e"},
+       {"a", "b", "c", "d", "e"}},
+      {"disable later", [](World&) {}, [&](World& w) { probe(w, "d")->setEnabled(false); },
+       {"a", "b", "c", "e"}, {"a", "b", "c", "e"}},
+      {"deactivate later, reactivate earlier", [](World& w) { w.findByPath("b")->setActive(false); },
+       [](World& w) {
+         w.findByPath("d")->setActive(false);
+         w.findByPath("b")->setActive(true);
+       },
+       {"a", "c", "e"},
+       {"a", "b", "c", "e"}},
+      {"updates off and back on", [&](World& w) { probe(w, "e")->setUpdating(false); },
+       [&](World& w) {
+         probe(w, "d")->setUpdating(false);
+         probe(w, "d")->setUpdating(true);
+         probe(w, "e")->setUpdating(true);
+         probe(w, "a")->setUpdating(false);
+       },
+       {"a", "b", "c", "d", "e"},
+       {"b", "c", "d", "e"}},
+      {"destroy later", [](World&) {}, [](World& w) { w.destroyImmediate(w.findByPath("d")); },
+       {"a", "b", "c", "e"}, {"a", "b", "c", "e"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    World& w = makeWorld();
+    for (const char* n : {"a", "b", "c", "d", "e"}) probed(w, n);
+    step(w);
+    k.before(w);
+    bool once = true;
+    hook(w, "c.Update", [&](Probe&) {
+      if (std::exchange(once, false)) k.during(w);
+    });
+    journal(w).clear();
+    step(w);
+    EXPECT_EQ(updatedIn(journal(w)), k.thisFrame);
+    journal(w).clear();
+    step(w);
+    EXPECT_EQ(updatedIn(journal(w)), k.nextFrame);
+  }
+}
+
+// Updates off silences only the frame callbacks: no disable callback, still enabled, routines
+// and Start go on.
+TEST_F(Lifecycle, UpdatesOffSkipsOnlyTheFrameCallbacks) {
+  GameObject* go = probed("a");
+  Probe& p = *go->getComponent<Probe>();
+  p.setUpdating(false);
+  int frames = 0;
+  ASSERT_TRUE(p.StartCoroutine(countFrames(&frames)));
+  step(world(), 2);
+  EXPECT_EQ(countOf("a.Start"), 1);
+  EXPECT_EQ(countOf("a.Update"), 0);
+  EXPECT_EQ(countOf("a.LateUpdate"), 0);
+  EXPECT_EQ(countOf("a.OnDisable"), 0);
+  EXPECT_TRUE(p.enabled());
+  EXPECT_EQ(frames, 3);
+  // Deactivating and reactivating, or disabling and enabling, does not switch it back on.
+  go->setActive(false);
+  go->setActive(true);
+  p.setEnabled(false);
+  p.setEnabled(true);
+  step(world());
+  EXPECT_EQ(countOf("a.Update"), 0);
+  p.setUpdating(true);
+  step(world());
+  EXPECT_EQ(countOf("a.Update"), 1);
+  EXPECT_EQ(countOf("a.LateUpdate"), 1);
+}
+
 }  // namespace
 }  // namespace rf::testing

@@ -110,6 +110,44 @@ TEST_F(Routines, ResumeAtTheirPlaceInTheFrame) {
                                                   "routine.endOfFrame"}));
 }
 
+Routine noteAfterSeconds(std::vector<int>* out, int id) {
+  co_await WaitForSeconds{0.05};
+  out->push_back(id);
+}
+Routine noteAfterFrame(std::vector<int>* out, int id) {
+  co_await NextFrame{};
+  out->push_back(id);
+}
+Routine noteWhen(std::vector<int>* out, int id, const bool* flag) {
+  co_await WaitUntil{[flag] { return *flag; }};
+  out->push_back(id);
+}
+Routine noteAfter(std::vector<int>* out, int id, RoutineHandle other) {
+  co_await other;
+  out->push_back(id);
+}
+Routine forever() {
+  for (;;) co_await NextFrame{};
+}
+
+// Routines waiting for different things that all come due in one frame go on in the order they
+// were started, whatever each waited for.
+TEST_F(Routines, ThoseDueTogetherGoOnInStartOrder) {
+  Probe& p = *probed("a")->getComponent<Probe>();
+  std::vector<int> order;
+  bool flag = false;
+  p.StartCoroutine(noteWhen(&order, 1, &flag));
+  p.StartCoroutine(noteAfterFrame(&order, 2));
+  const RoutineHandle longOne = p.StartCoroutine(forever());
+  p.StartCoroutine(noteAfterSeconds(&order, 3));
+  p.StartCoroutine(noteAfter(&order, 4, longOne));
+  p.StartCoroutine(noteAfterFrame(&order, 5));
+  flag = true;
+  p.StopCoroutine(longOne);
+  step(world());
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 Routine tick(int* n) {
   for (;;) {
     co_await NextFrame{};
