@@ -340,8 +340,17 @@ struct EnetTransport::Impl {
   // until ENet gives up, and enough of them lock every real player out. So: no more than
   // kPendingPerAddress half-open per address, none older than the handshake limit, and the
   // oldest goes whenever fewer than two slots are free.
+  static bool pendingSlot(const ENetPeer* peer) {
+    return peer->data == nullptr && (peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                                     peer->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                                     peer->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
+  }
   void policeHalfOpen() {
     if (!listening) return;
+    // Nobody half-open, now or at the last look: the usual frame stops at this one pass.
+    if (halfOpen.empty() &&
+        std::none_of(host->peers, host->peers + host->peerCount, [](const ENetPeer& p) { return pendingSlot(&p); }))
+      return;
     const std::uint64_t now = steadyMs();
     const std::uint32_t limit = handshakeTimeoutMs(sim.settings());
     std::size_t free = 0;
@@ -349,10 +358,7 @@ struct EnetTransport::Impl {
     std::vector<std::pair<std::uint64_t, ENetPeer*>> all;
     for (std::size_t i = 0; i < host->peerCount; ++i) {
       ENetPeer* peer = &host->peers[i];
-      const bool pending = peer->data == nullptr && (peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
-                                                     peer->state == ENET_PEER_STATE_CONNECTION_PENDING ||
-                                                     peer->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
-      if (!pending) {
+      if (!pendingSlot(peer)) {
         halfOpen.erase(i);
         if (peer->state == ENET_PEER_STATE_DISCONNECTED) ++free;
         continue;

@@ -8,11 +8,21 @@
 namespace rf {
 
 NetworkIdentity* NetworkBehaviour::identity() const {
+  NetworkIdentity* id = spawnedIn_.get();
+  return id ? id : findIdentity();
+}
+
+void NetworkBehaviour::setSpawnedIn(NetworkIdentity* id, bool server) {
+  spawnedIn_ = id;
+  side_ = !id ? Side::Unknown : server ? Side::Server : Side::Elsewhere;
+}
+
+NetworkIdentity* NetworkBehaviour::findIdentity() const {
   return gameObject().getComponentInParent<NetworkIdentity>();
 }
 
-bool NetworkBehaviour::isServer() const {
-  auto* id = identity();
+bool NetworkBehaviour::identityIsServer() const {
+  auto* id = findIdentity();
   return id && id->isServer();
 }
 bool NetworkBehaviour::isClient() const {
@@ -94,7 +104,9 @@ void NetworkBehaviour::syncVarWritten(int index) {
   // On the server the hook runs at write time, in write order.
   t->syncVars[index].rehook(*this);
   NetworkIdentity* id = identity();
-  if (id && id->netId() != 0) dirty_ |= 1u << index;
+  if (!id || id->netId() == 0) return;
+  if (dirty_ == 0) sys->syncVarsChanged(*this, id->netId());
+  dirty_ |= 1u << index;
 }
 
 }  // namespace rf

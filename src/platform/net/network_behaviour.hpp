@@ -99,7 +99,8 @@ public:
 
   // The identity on this object or its nearest parent; null when there is none.
   NetworkIdentity* identity() const;
-  bool isServer() const;
+  // Asked every frame by most game code: answered from what spawning left here.
+  bool isServer() const { return side_ == Side::Server || (side_ == Side::Unknown && identityIsServer()); }
   bool isClient() const;
   bool isLocalPlayer() const;
   bool isOwned() const;       // this peer's client owns the object
@@ -155,6 +156,8 @@ public:
   std::uint32_t dirtyMask() const { return dirty_; }
   void clearDirty() { dirty_ = 0; }
   void setNetIndex(int i) { netIndex_ = i; }
+  // While its identity is spawned: that identity, and whether this peer is its server.
+  void setSpawnedIn(NetworkIdentity* id, bool server);
   const net::NetClassTable* table() const { return type().extension<net::NetClassTable>(); }
 
 private:
@@ -165,9 +168,14 @@ private:
   void dispatchClientCall(int index, const Encoder& encode, FunctionRef<void()> runHere);
   void syncVarWritten(int index);
   NetworkSystem* system() const;
+  NetworkIdentity* findIdentity() const;
+  bool identityIsServer() const;
 
+  enum class Side : std::uint8_t { Unknown, Server, Elsewhere };
+  Side side_ = Side::Unknown;
   int netIndex_ = -1;
   std::uint32_t dirty_ = 0;  // sync vars written on the server since the last send
+  Ref<NetworkIdentity> spawnedIn_;
 };
 
 // Declares the messages of class T inside its describe().

@@ -7,6 +7,7 @@
 #include "platform/net/pose_wire.hpp"
 #include "platform/net/timeouts.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include "platform/net/network_system_internal.hpp"
 
@@ -47,25 +48,32 @@ void NetworkSystem::sendClientCall(NetworkBehaviour& b, int index, const Encoder
   sendToObservers(*id, Channel::Reliable, NetMessage::ClientCall, w.data());
 }
 
+void NetworkSystem::syncVarsChanged(NetworkBehaviour& b, std::uint32_t netId) {
+  changedSyncVars_.push_back({netId, b.netIndex(), &b});
+}
+
 void NetworkSystem::sendSyncVars() {
-  for (auto& [netId, ref] : spawned_) {
-    NetworkIdentity* id = ref.get();
-    if (!id) continue;
-    for (auto& bref : id->behaviours_) {
-      NetworkBehaviour* b = bref.get();
-      if (!b || b->dirtyMask() == 0) continue;
-      const std::uint32_t mask = b->dirtyMask();
-      b->clearDirty();
-      const net::NetClassTable* table = b->table();
-      net::ByteWriter w(net::kMaxMessageBytes);
-      w.varU32(netId);
-      w.varU32(static_cast<std::uint32_t>(b->netIndex()));
-      w.varU32(mask);
-      for (std::size_t i = 0; i < table->syncVars.size() && i < 32; ++i)
-        if (mask & (1u << i)) table->syncVars[i].write(*b, w, *this);
-      if (w.ok()) sendToObservers(*id, Channel::Reliable, NetMessage::SyncVars, w.data());
-    }
+  if (changedSyncVars_.empty()) return;
+  // In object and component order, as the clients have always had them.
+  std::sort(changedSyncVars_.begin(), changedSyncVars_.end(), [](const ChangedSyncVars& a, const ChangedSyncVars& b) {
+    return a.netId != b.netId ? a.netId < b.netId : a.netIndex < b.netIndex;
+  });
+  for (const ChangedSyncVars& c : changedSyncVars_) {
+    NetworkIdentity* id = find(c.netId);
+    NetworkBehaviour* b = id && c.netIndex >= 0 ? behaviourOf(*id, static_cast<std::uint32_t>(c.netIndex)) : nullptr;
+    if (!b || b != c.behaviour || b->dirtyMask() == 0) continue;
+    const std::uint32_t mask = b->dirtyMask();
+    b->clearDirty();
+    const net::NetClassTable* table = b->table();
+    net::ByteWriter w(net::kMaxMessageBytes);
+    w.varU32(c.netId);
+    w.varU32(static_cast<std::uint32_t>(b->netIndex()));
+    w.varU32(mask);
+    for (std::size_t i = 0; i < table->syncVars.size() && i < 32; ++i)
+      if (mask & (1u << i)) table->syncVars[i].write(*b, w, *this);
+    if (w.ok()) sendToObservers(*id, Channel::Reliable, NetMessage::SyncVars, w.data());
   }
+  changedSyncVars_.clear();
 }
 
 void NetworkSystem::sendTransforms() {
@@ -74,16 +82,16 @@ void NetworkSystem::sendTransforms() {
   // packed into as few messages as fit in a datagram.
   poses_.clear();
   dueCount_ = 0;
-  for (auto& [netId, ref] : spawned_) {
-    NetworkIdentity* id = ref.get();
-    auto* nt = id ? id->gameObject().getComponent<NetworkTransform>() : nullptr;
+  for (const PoseSource& source : poseSources_) {
+    NetworkTransform* nt = source.transform.get();
     net::PoseEntry e;
     if (!nt || !nt->wantsToSend(now, e.position, e.rotation, e.parts)) continue;
-    e.netId = netId;
+    e.netId = source.netId;
     const std::size_t start = poses_.size();
     net::writePose(poses_, e);
     if (dueCount_ == due_.size()) due_.emplace_back();
-    due_[dueCount_++] = {netId, nt->clientAuthority ? id->owner_ : kNoOwner, start, poses_.size() - start};
+    const NetworkIdentity* id = nt->identity();
+    due_[dueCount_++] = {source.netId, nt->clientAuthority && id ? id->owner_ : kNoOwner, start, poses_.size() - start};
   }
   if (dueCount_ == 0 || !poses_.ok()) return;
   if (!isServer()) {
@@ -157,6 +165,8 @@ bool NetworkSystem::onClientMessage(NetMessage type, net::ByteReader& r) {
       if (!r.ok()) return false;
       if (NetworkIdentity* id = find(netId)) {
         spawned_.erase(netId);
+        removePoseSource(netId);
+        bindBehaviours(*id, false);
         id->system_ = nullptr;
         world().destroy(&id->gameObject());
       }

@@ -24,6 +24,7 @@ void NetworkSystem::changeScene(const std::string& scene) {
     if (conn == kHostConnection) continue;
     peer.ready = false;
     peer.sceneSentMs = net::steadyMs();
+    nextReadyCheckMs_ = 0;
     // Until it is ready, this side may stall loading too: neither end must take that for a loss.
     if (peer.everReady) setLoadGrace(conn, true);
     sendTo(conn, Channel::Reliable, NetMessage::SceneChange, w.data());

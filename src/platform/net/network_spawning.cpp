@@ -6,6 +6,8 @@
 #include "platform/net/network_transform.hpp"
 #include "platform/net/network_system_internal.hpp"
 
+#include <algorithm>
+
 namespace rf {
 
 using namespace netsys;
@@ -71,6 +73,28 @@ void NetworkSystem::authorityChanged(NetworkIdentity& id, bool owned) {
             : notify(*b, "OnStopAuthority", &NetworkBehaviour::OnStopAuthority);
 }
 
+void NetworkSystem::bindBehaviours(NetworkIdentity& id, bool spawned) {
+  for (auto& ref : id.behaviours_) {
+    NetworkBehaviour* b = ref.get();
+    // One below a nested identity answers to that one.
+    if (b && (!spawned || b->identity() == &id)) b->setSpawnedIn(spawned ? &id : nullptr, id.isServer_);
+  }
+}
+
+void NetworkSystem::addPoseSource(NetworkIdentity& id) {
+  auto* nt = id.gameObject().getComponent<NetworkTransform>();
+  if (!nt) return;
+  auto at = std::lower_bound(poseSources_.begin(), poseSources_.end(), id.netId_,
+                             [](const PoseSource& p, std::uint32_t n) { return p.netId < n; });
+  poseSources_.insert(at, PoseSource{id.netId_, nt});
+}
+
+void NetworkSystem::removePoseSource(std::uint32_t netId) {
+  auto at = std::lower_bound(poseSources_.begin(), poseSources_.end(), netId,
+                             [](const PoseSource& p, std::uint32_t n) { return p.netId < n; });
+  if (at != poseSources_.end() && at->netId == netId) poseSources_.erase(at);
+}
+
 NetworkBehaviour* NetworkSystem::behaviourOf(NetworkIdentity& id, std::uint32_t index) const {
   if (index >= id.behaviours_.size()) return nullptr;
   return id.behaviours_[index].get();
@@ -102,6 +126,8 @@ bool NetworkSystem::spawn(GameObject& go, std::uint32_t owner, bool isPlayer) {
   if (isPlayer && owner != kNoOwner) peers_[owner].player = &go;
   for (auto& b : id->behaviours_)
     if (b) b->clearDirty();
+  bindBehaviours(*id, true);
+  addPoseSource(*id);
   startCallbacks(*id, true);
   for (auto& [conn, peer] : peers_) {
     if (conn == kHostConnection || !peer.ready) continue;
@@ -215,6 +241,8 @@ bool NetworkSystem::readSpawn(net::ByteReader& r) {
     return false;
   }
   spawned_[netId] = id;
+  bindBehaviours(*id, true);
+  addPoseSource(*id);
   if (sceneId != 0) world().setHeld(id->gameObject(), false);  // awake now, Start this frame
   startCallbacks(*id, false);
   return true;
@@ -223,10 +251,12 @@ bool NetworkSystem::readSpawn(net::ByteReader& r) {
 void NetworkSystem::identityDestroyed(NetworkIdentity& id) {
   const std::uint32_t netId = id.netId_;
   id.system_ = nullptr;
+  bindBehaviours(id, false);
   if (netId == 0) return;
   auto it = spawned_.find(netId);
   if (it == spawned_.end() || it->second.get() != &id) return;
   spawned_.erase(it);
+  removePoseSource(netId);
   if (!isServer()) return;
   net::ByteWriter w(8);
   w.varU32(netId);

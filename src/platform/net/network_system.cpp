@@ -48,6 +48,7 @@ void NetworkSystem::log(const std::string& line) const { world().log().info(line
 
 void NetworkSystem::setFaults(const net::FaultSettings& f) {
   faults_ = f;
+  nextReadyCheckMs_ = 0;  // the ready limit follows the faults
   if (transport_) transport_->setFaults(f);
 }
 
@@ -138,11 +139,14 @@ void NetworkSystem::forgetAll() {
     id->netId_ = 0;
     id->owner_ = kNoOwner;
     id->isServer_ = id->isClient_ = id->isLocalPlayer_ = id->isOwned_ = false;
+    bindBehaviours(*id, false);
     // Copies made by the network go with it; scene objects stay, as they were loaded.
     if (id->sceneId == 0 && !id->gameObject().destroyed()) world().destroy(&id->gameObject());
   }
   peers_.clear();
   refusals_.clear();
+  changedSyncVars_.clear();
+  poseSources_.clear();
 }
 
 void NetworkSystem::stop() {
@@ -276,12 +280,23 @@ std::uint32_t NetworkSystem::readyLimitMs() const {
 void NetworkSystem::closeUnready() {
   if (!session_) return;
   const std::uint64_t now = net::steadyMs();
+  // Everyone ready, or nobody late yet: the usual frame ends here.
+  if (now < nextReadyCheckMs_) return;
+  nextReadyCheckMs_ = UINT64_MAX;
   for (auto& [conn, peer] : peers_) {
-    if (conn == kHostConnection || peer.ready || now - peer.sceneSentMs <= readyLimitMs() || !session_->isReady(conn))
+    if (conn == kHostConnection || peer.ready) continue;
+    if (now - peer.sceneSentMs <= readyLimitMs()) {
+      nextReadyCheckMs_ = std::min(nextReadyCheckMs_, peer.sceneSentMs + readyLimitMs() + 1);
       continue;
+    }
+    if (!session_->isReady(conn)) {
+      nextReadyCheckMs_ = now;  // late already: looked at again next frame
+      continue;
+    }
     log("Closed " + session_->describe(conn) + ": not ready in '" + serverScene_ + "' within " +
         std::to_string(readyLimitMs() / 1000) + " s");
     session_->close(conn, net::CloseCode::Refused);
+    nextReadyCheckMs_ = now;
   }
 }
 
@@ -309,6 +324,7 @@ void NetworkSystem::peerConnected(ConnectionId id) {
   // No loading grace before its first Ready: a connection that never gets that far must not
   // hold a slot for the length of a load.
   peers_[id] = Peer{.sceneSentMs = net::steadyMs()};
+  nextReadyCheckMs_ = 0;
   log("client connected: " + session_->describe(id));
   net::ByteWriter w(300);
   w.string(serverScene_, 256);

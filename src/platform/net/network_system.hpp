@@ -59,7 +59,10 @@ public:
   void setFaults(const net::FaultSettings& f);
   // Server: a connection that has not reported Ready this long after it was sent a scene is
   // closed (the loading grace fits in it). Tests shorten it.
-  void setReadyLimitMs(std::uint32_t ms) { readyLimitMs_ = ms; }
+  void setReadyLimitMs(std::uint32_t ms) {
+    readyLimitMs_ = ms;
+    nextReadyCheckMs_ = 0;
+  }
   std::uint32_t readyLimitMs() const;
   const net::FaultSettings& faults() const { return faults_; }
 
@@ -116,6 +119,8 @@ public:
   void sendCommand(NetworkBehaviour& b, int index, const Encoder& encode);
   void sendClientCall(NetworkBehaviour& b, int index, const Encoder& encode);
   void identityDestroyed(NetworkIdentity& id);
+  // Server: a component's first sync var write since the last send tick.
+  void syncVarsChanged(NetworkBehaviour& b, std::uint32_t netId);
   bool setOwner(NetworkIdentity& id, std::uint32_t connection);
   // Server, inside a command's handler: what the sender asked for is refused. Logged once per
   // connection and kind, then counted; a connection refused too often is closed.
@@ -167,6 +172,8 @@ private:
   // components for an object assembled in code.
   void index(NetworkIdentity& id);
   void setUp(NetworkIdentity& id);
+  // Tells the identity's components it is spawned (or no longer), so they need not look it up.
+  void bindBehaviours(NetworkIdentity& id, bool spawned);
   // One start or authority callback of one component; what it throws is logged naming the
   // component, and the others still run.
   void notify(NetworkBehaviour& b, const char* what, void (NetworkBehaviour::*callback)());
@@ -220,6 +227,7 @@ private:
   Ref<NetworkManager> manager_;
   net::RefusalLog refusals_;
   std::uint32_t readyLimitMs_ = 0;  // 0: the loading grace and 5 s
+  std::uint64_t nextReadyCheckMs_ = 0;  // steady clock: no connection can be late before it
   // Client: where the join goes, and how it is faring. A join that fails before this peer has
   // its player object is tried again (kJoinRetries) before the manager hears of the loss.
   net::Endpoint joinServer_, joinLocal_;
@@ -237,6 +245,22 @@ private:
   std::vector<DuePose> due_;
   std::size_t dueCount_ = 0;
   net::ByteWriter message_{net::kUnreliableBatchBytes};
+  // Components with sync vars written since the last tick. The pointer is only compared until
+  // the spawned object at that index is found to be it: the component may be gone by then.
+  struct ChangedSyncVars {
+    std::uint32_t netId = 0;
+    int netIndex = -1;
+    NetworkBehaviour* behaviour = nullptr;
+  };
+  std::vector<ChangedSyncVars> changedSyncVars_;
+  // The spawned objects with a pose to replicate, by net id: a send tick looks at these alone.
+  struct PoseSource {
+    std::uint32_t netId = 0;
+    Ref<NetworkTransform> transform;
+  };
+  std::vector<PoseSource> poseSources_;
+  void addPoseSource(NetworkIdentity& id);
+  void removePoseSource(std::uint32_t netId);
 };
 
 }  // namespace rf

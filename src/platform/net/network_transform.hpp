@@ -67,10 +67,10 @@ private:
     }
 
   private:
+    // The count before the ring: Update on an object with nothing to show reads no further.
+    std::uint32_t first_ = 0, count_ = 0;
     Snapshot ring_[kKept];
-    std::size_t first_ = 0, count_ = 0;
   };
-  Snapshots snapshots_;
   // One part of the pose as last sent: when it last changed, and whether its resend after the
   // change stopped has gone.
   struct SentPart {
@@ -85,6 +85,8 @@ private:
   double nextSendAt_ = 0;
   bool sentOnce_ = false;
   bool relayFresh_ = false;  // server: a pose from the owner has come since the last tick
+  // Last, after what a send tick reads, so that both stay within a few cache lines.
+  Snapshots snapshots_;
 };
 
 }  // namespace rf

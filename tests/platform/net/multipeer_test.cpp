@@ -172,6 +172,36 @@ TEST_F(MultiPeerTest, HooksRunAtWriteTimeOnTheHostAndInDeclarationOrderOnClients
   EXPECT_NE(byNetId(*host_, localPlayer(*b_)->netId())->puntos, 99);
 }
 
+TEST_F(MultiPeerTest, StateOfSeveralObjectsArrivesInObjectOrderAndAnObjectGoneBeforeTheTickSendsNone) {
+  host_ = &makePeer(1, "127.0.0.1");
+  ASSERT_TRUE(manager(*host_).startHost());
+  ASSERT_TRUE(pump([&] { return localPlayer(*host_) != nullptr; }));
+  a_ = &join(2, "127.0.0.2");
+  std::vector<Jugador*> bots;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* go = host_->instantiate(host_->loadTemplate("bot"), Vec3(i, 0, 0), Quat(1, 0, 0, 0));
+    ASSERT_TRUE(net(*host_).spawn(*go));
+    bots.push_back(go->getComponent<Jugador>());
+  }
+  ASSERT_TRUE(pump([&] { return netIds(*a_).size() == 5; }));
+  auto line = [](int v, Jugador* j) { return "OnPuntos " + std::to_string(v) + " on " + std::to_string(j->netId()); };
+  const std::string first = line(10, bots[0]), last = line(30, bots[2]), gone = line(20, bots[1]);
+  // Written last object first, all in one frame; the middle one is gone before the send.
+  bots[2]->setSyncVar(&Jugador::puntos, 30);
+  bots[1]->setSyncVar(&Jugador::puntos, 20);
+  bots[0]->setSyncVar(&Jugador::puntos, 10);
+  host_->destroyImmediate(&bots[1]->gameObject());
+  ASSERT_TRUE(pump([&] { return journal(*a_).has(first) && journal(*a_).has(last); }));
+  settle();
+  auto& l = journal(*a_).lines;
+  auto at = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) - l.begin(); };
+  EXPECT_LT(at(first), at(last));
+  EXPECT_FALSE(journal(*a_).has(gone));
+  // A later write still goes out: what was sent is no longer pending.
+  bots[0]->setSyncVar(&Jugador::puntos, 11);
+  EXPECT_TRUE(pump([&] { return journal(*a_).has(line(11, bots[0])); }));
+}
+
 TEST_F(MultiPeerTest, AuthorityIsHandedOverAndBack) {
   hostAndTwoClients();
   GameObject* bot = host_->instantiate(host_->loadTemplate("bot"));
