@@ -1,6 +1,5 @@
-// On waking, keeps one object of each list (heads, bodies, legs) active and switches the others
-// off, drawn from this world's random source. Only looks change, so peers may differ: nothing
-// is sent over the network.
+// Shows one random head, body and leg variant per zombie and hides the rest. Cosmetic only: the
+// pick comes from this world's random source and never goes over the network.
 #pragma once
 
 #include "platform/core/component.hpp"
