@@ -6,6 +6,7 @@
 #include "platform/core/scene_loader.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -233,9 +234,7 @@ void World::refreshUpdater(Component& c) {
   for (int i = 0; i < 3; ++i) {
     if (!has[i]) continue;
     auto& list = updateLists_[i];
-    auto at = std::lower_bound(list.begin(), list.end(), u, [](const Updater& a, const Updater& b) {
-      return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-    });
+    auto at = std::lower_bound(list.begin(), list.end(), u);
     if (want)
       list.insert(at, u);
     else if (at != list.end() && at->c == &c)
@@ -245,7 +244,6 @@ void World::refreshUpdater(Component& c) {
 
 void World::runUpdates(int which) {
   auto& list = updateLists_[which];
-  auto after = [](const Updater& u, const Updater& a) { return u.order != a.order ? u.order < a.order : u.seq < a.seq; };
   for (std::size_t i = 0; i < list.size();) {
     const Updater u = list[i];
     const std::uint64_t changes = updaterChanges_;
@@ -260,7 +258,7 @@ void World::runUpdates(int which) {
     if (updaterChanges_ == changes)
       ++i;
     else
-      i = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), u, after) - list.begin());
+      i = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), u) - list.begin());
   }
 }
 
@@ -285,10 +283,13 @@ RoutineHandle World::startRoutine(Component& owner, Routine r) {
   return handle;
 }
 
-World::RoutineSlot* World::slotOf(std::uint64_t id) {
+const World::RoutineSlot* World::slotOf(std::uint64_t id) const {
   auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
                              [](const RoutineSlot& s, std::uint64_t v) { return s.id < v; });
   return it != routines_.end() && it->id == id ? &*it : nullptr;
+}
+World::RoutineSlot* World::slotOf(std::uint64_t id) {
+  return const_cast<RoutineSlot*>(std::as_const(*this).slotOf(id));
 }
 
 void World::resume(RoutineEntry& e) {
@@ -350,9 +351,8 @@ void World::kill(RoutineEntry& e) {
 }
 
 bool World::routineAlive(std::uint64_t id) const {
-  auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
-                             [](const RoutineSlot& s, std::uint64_t v) { return s.id < v; });
-  return it != routines_.end() && it->id == id && !it->dead;
+  const RoutineSlot* s = slotOf(id);
+  return s && !s->dead;
 }
 
 void World::runRoutines(bool endOfFrame) {

@@ -229,6 +229,7 @@ private:
   static void dropFrame(RoutineEntry& e);
   void resumeWaitersOn(std::uint64_t id);
   bool routineAlive(std::uint64_t id) const;
+  const RoutineSlot* slotOf(std::uint64_t id) const;
   RoutineSlot* slotOf(std::uint64_t id);
   void runRoutines(bool endOfFrame);
   void runScheduledCalls();
@@ -284,6 +285,7 @@ private:
     int order;
     std::uint64_t seq;
     Component* c;
+    bool operator<(const Updater& o) const { return order != o.order ? order < o.order : seq < o.seq; }
   };
   std::vector<Updater> updateLists_[3];  // Update, LateUpdate, FixedUpdate, by order then seq
   std::uint64_t updaterChanges_ = 0;     // a pass in progress finds its place again after one

@@ -81,17 +81,19 @@ void NetworkSystem::bindBehaviours(NetworkIdentity& id, bool spawned) {
   }
 }
 
+std::vector<NetworkSystem::PoseSource>::iterator NetworkSystem::poseSourceAt(std::uint32_t netId) {
+  return std::lower_bound(poseSources_.begin(), poseSources_.end(), netId,
+                          [](const PoseSource& p, std::uint32_t n) { return p.netId < n; });
+}
+
 void NetworkSystem::addPoseSource(NetworkIdentity& id) {
   auto* nt = id.gameObject().getComponent<NetworkTransform>();
   if (!nt) return;
-  auto at = std::lower_bound(poseSources_.begin(), poseSources_.end(), id.netId_,
-                             [](const PoseSource& p, std::uint32_t n) { return p.netId < n; });
-  poseSources_.insert(at, PoseSource{id.netId_, nt});
+  poseSources_.insert(poseSourceAt(id.netId_), PoseSource{id.netId_, nt});
 }
 
 void NetworkSystem::removePoseSource(std::uint32_t netId) {
-  auto at = std::lower_bound(poseSources_.begin(), poseSources_.end(), netId,
-                             [](const PoseSource& p, std::uint32_t n) { return p.netId < n; });
+  auto at = poseSourceAt(netId);
   if (at != poseSources_.end() && at->netId == netId) poseSources_.erase(at);
 }
 

@@ -259,6 +259,7 @@ private:
     Ref<NetworkTransform> transform;
   };
   std::vector<PoseSource> poseSources_;
+  std::vector<PoseSource>::iterator poseSourceAt(std::uint32_t netId);  // first at or after netId
   void addPoseSource(NetworkIdentity& id);
   void removePoseSource(std::uint32_t netId);
 };
