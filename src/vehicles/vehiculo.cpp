@@ -36,6 +36,7 @@ void vehiculo::Start() {
   // A late joiner gets the values without their hooks: the same state as a peer that saw them.
   OnAutority(IdAutoridadJugador);
   OnEquip(Equipado);
+  conductorAnunciado_ = Equipado ? IdAutoridadJugador : 0;
 }
 
 void vehiculo::OnStartClient() {
@@ -50,11 +51,13 @@ void vehiculo::OnAutority(std::uint32_t _IdAutoridadJugador) {
       jugadorAutoridad = j;
   TieneAutoridad = jugadorAutoridad && jugadorAutoridad.get() == jugadorLocal();
   if (Rigidbody* r = rb.get()) r->setKinematic(!TieneAutoridad);
+  if (inicioHecho_) Invoke(&vehiculo::anunciarConductor, 0);
 }
 
 void vehiculo::OnEquip(bool _equipar) {
   Equipado = _equipar;
   if (!inicioHecho_) return;
+  Invoke(&vehiculo::anunciarConductor, 0);
   if (_equipar) {
     if (GameObject* local = jugadorLocal())
       if (auto* c = local->getComponent<ControladorVehiculos>(); c && c->VehiculoColisionado.get() == &gameObject()) {
@@ -66,6 +69,20 @@ void vehiculo::OnEquip(bool _equipar) {
   } else if (TieneAutoridad && reinicio_.id == 0) {
     reinicio_ = StartCoroutine(ReiniciarPosicion());
   }
+}
+
+// The server prints its own lines as it decides; a client says when the decision has reached it,
+// in the same words, so a script on either peer can wait for it. A frame later: a new driver's
+// Equipado arrives before its id.
+void vehiculo::anunciarConductor() {
+  const std::uint32_t conductor = Equipado ? IdAutoridadJugador : 0;
+  if (conductor == conductorAnunciado_ || isServer()) return;
+  if (conductor != 0)
+    world().log().info("vehicles: " + std::to_string(netId()) + " driven by player " + std::to_string(conductor));
+  else
+    world().log().info("vehicles: " + std::to_string(netId()) + " left by player " +
+                       std::to_string(conductorAnunciado_));
+  conductorAnunciado_ = conductor;
 }
 
 Routine vehiculo::ReiniciarPosicion() {

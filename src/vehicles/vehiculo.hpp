@@ -61,9 +61,12 @@ protected:
 private:
   Routine ReiniciarPosicion();
   void relevarZona(const char* evento, Collider& otro);
+  // A client's line for a change of driver, once both synchronised values of it have arrived.
+  void anunciarConductor();
 
   RoutineHandle reinicio_;
   bool inicioHecho_ = false;
+  std::uint32_t conductorAnunciado_ = 0;  // the driver this client last printed (0: none)
 };
 
 }  // namespace rf

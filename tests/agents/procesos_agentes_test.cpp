@@ -46,11 +46,13 @@ protected:
 TEST_F(ProcesosAgentes, EightBotsFightForAMinuteAndBothPeersAgreeOnEveryBotsHealth) {
   const std::string ip = "127.0.0.233";
   // The client's zero hurt says it is in the waiting room; the host's zero hurt to every bot, after
-  // the hold has let every shot, grenade and respawn settle, says the listing may be taken.
+  // the hold has let every shot, grenade and respawn settle, says the listing may be taken. The
+  // hold outlasts a thrown object's 8 s of flight and the 5 s a bot it kills lies dead: the client
+  // lists later than the host by however far its clock lags, and nothing may change in between.
   const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\nbots 8\n" +
                                                  empezarEn("hangar") +
                                                  "waitfor bots: 8 in the map 60\nagents\n"
-                                                 "wait 60\nagents_hold 1\nwait 8\nagents\nagent_hurt all 0\n"
+                                                 "wait 60\nagents_hold 1\nwait 15\nagents\nagent_hurt all 0\n"
                                                  "waitfor client disconnected: connection 1 60\nquit\n");
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor popup: conectado 60\nhurt 1 0\n"
@@ -73,12 +75,15 @@ TEST_F(ProcesosAgentes, EightBotsFightForAMinuteAndBothPeersAgreeOnEveryBotsHeal
   ASSERT_EQ(finCliente.size(), 8u) << salidaCliente;
   int movidos = 0;
   std::set<std::string> ids;
+  std::string distintos;
   for (const auto& [id, bot] : finHost) {
     ids.insert(id);
     movidos += inicio.at(id).pos != bot.pos;
     ASSERT_TRUE(finCliente.count(id)) << id;
-    EXPECT_EQ(finCliente.at(id).salud, bot.salud) << "bot " << id;
+    if (finCliente.at(id).salud != bot.salud)
+      distintos += "bot " + id + ": host " + bot.salud + ", client " + finCliente.at(id).salud + "\n";
   }
+  EXPECT_EQ(distintos, "") << salidaHost << salidaCliente;
   EXPECT_GE(movidos, 4);
   // A bot's shot hurt someone, and bots died.
   int disparosDeBots = 0;

@@ -35,19 +35,24 @@ Linea ultima(const std::string& salida, const std::string& marca) {
 
 TEST_F(ProcesosVehiculos, TheHostSeesTheCarWhereTheClientLeftIt) {
   const std::string ip = "127.0.0.244";
+  // Each peer runs its game clock as fast as it gets the processor, so the scripts wait for what
+  // the other peer does, never for a time: the client drives once its boarding is granted, marks
+  // its last listing with a zero hurt, and stays until the host, having listed, leaves.
   const std::string host = guion("host.txt", "host\nwaitfor hurt: 0 from player 2 to player 1 60\n" +
                                                  empezarEn("hangar") +
                                                  "waitfor vehicles: 3 left by player 2 90\n"
-                                                 "wait 2\nvehicles\necho host listed\n"
-                                                 "waitfor client disconnected 60\nquit\n");
+                                                 "waitfor hurt: 0 from player 2 to player 1 60\n"
+                                                 "wait 2\nvehicles\necho host listed\nquit\n");
   // Down the hangar's south side, from x = -22 towards +x.
   const std::string cliente = guion("cliente.txt", "join " + ip +
                                                        "\nwaitfor popup: conectado 60\nhurt 1 0\n"
-                                                       "waitfor vehicles: 5 helicopter ready 60\nwait 1\nboard 3\nwait 1.5\n"
+                                                       "waitfor vehicles: 5 helicopter ready 60\nwait 1\nboard 3\n"
+                                                       "waitfor vehicles: 3 driven by player 2 60\nwait 1.5\n"
                                                        "press Adelante\nwait 4.6\nrelease Adelante\npress Atras\nwait 1.5\n"
-                                                       "release Atras\nwait 2\nvehicles\nleave\nwait 1\nvehicles\n"
-                                                       "echo client left the car\n"
-                                                       "wait 5\nquit\n");
+                                                       "release Atras\nwait 2\nvehicles\nleave\n"
+                                                       "waitfor vehicles: 3 left by player 2 60\nvehicles\n"
+                                                       "echo client left the car\nhurt 1 0\n"
+                                                       "waitfor disconnected from the server 90\nquit\n");
   FILE* h = lanzar("--cheats --ip " + ip + " --exec '" + host + "'", "host");
   ASSERT_NE(h, nullptr);
   std::string salidaHost, salidaCliente;

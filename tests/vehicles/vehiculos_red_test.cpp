@@ -108,6 +108,30 @@ TEST_F(VehiculosRed, TwoPlayersPressingEquiparAtOnceLeaveOneDriverAndTheOtherOnF
   EXPECT_TRUE(todos([&](MundoMenu& m) { return veh(m, carro).Equipado; }));
 }
 
+// A client says when a change of driver has reached it, once, in the words the host decided it
+// with; a new driver's id comes a moment after its Equipado and must not name the last one again.
+TEST_F(VehiculosRed, EachClientSaysOnceWhenAChangeOfDriverReachesIt) {
+  partida("127.0.0.234", 2);
+  MundoMenu& host = pares[0];
+  MundoMenu& a = pares[1];
+  MundoMenu& b = pares[2];
+  const std::uint32_t carro = primero(host, "car"), idA = idJugador(a), idB = idJugador(b);
+  const std::string v = "vehicles: " + std::to_string(carro);
+  subirYEsperar(a, carro);
+  bajarYEsperar(a, carro);
+  subirYEsperar(b, carro);
+  pasar(0.5);
+  for (MundoMenu* m : {&a, &b}) {
+    EXPECT_EQ(m->count(v + " driven by player " + std::to_string(idA)), 1);
+    EXPECT_EQ(m->count(v + " left by player " + std::to_string(idA)), 1);
+    EXPECT_EQ(m->count(v + " driven by player " + std::to_string(idB)), 1);
+  }
+  // The host has its own lines only.
+  EXPECT_EQ(host.count(v + " driven by player " + std::to_string(idA) + " (connection"), 1);
+  EXPECT_EQ(host.count(v + " driven by player " + std::to_string(idA)), 1);
+  EXPECT_EQ(host.count(v + " left by player " + std::to_string(idA)), 1);
+}
+
 TEST_F(VehiculosRed, ALeftVehicleReturnsAfter120sUnlessBoardedAgain) {
   partida("127.0.0.237", 1);
   MundoMenu& host = pares[0];
