@@ -175,6 +175,25 @@ TEST_F(Program, WaitforTimesOutWithALineAndTheScriptGoesOn) {
   EXPECT_LT(timedOut, goesOn);
 }
 
+// Events of two sources come in either order: a line printed before its waitfor still counts, and
+// each line satisfies one waitfor only.
+TEST_F(Program, WaitforTakesAnEarlierLineOnceEach) {
+  const fs::path script = write("script.txt",
+                                "echo primero\n"
+                                "echo segundo\n"
+                                "waitfor segundo 5\n"
+                                "waitfor primero 5\n"
+                                "waitfor primero 0.5\n"
+                                "echo fin\n"
+                                "quit\n");
+  const Outcome r = run("--headless --fast --exec " + quoted(script.string()), "");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.has("waitfor \"segundo\" timed out")) << r.out;
+  EXPECT_FALSE(r.has("waitfor \"primero\" timed out after 5 s")) << r.out;
+  EXPECT_TRUE(printed(r, 1, "waitfor \"primero\" timed out after 0.5 s")) << r.out;
+  EXPECT_TRUE(printed(r, 1, "fin")) << r.out;
+}
+
 TEST_F(Program, WaitforWithAHugeTimeoutStillWaits) {
   const fs::path assets = assetsCopy();
   write("assets/scenes/prueba.json", R"({"objects": []})");

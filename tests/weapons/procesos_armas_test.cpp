@@ -15,12 +15,12 @@ protected:
     return "host\nwaitfor hurt: 0 from player 2 to player 1 60\n" + empezarEn("hangar") +
            "waitfor rutina transportar 60\nteleport 0 1 -20\nwait 1\ngive ak47\n";
   }
-  // The client's script up to its view turned to the host's player from 10 units away. Its own
-  // rifle comes at most a few seconds after it reached the map.
+  // The client's script up to its view turned to the host's player from 10 units away, its own
+  // rifle in hand: that comes after a round trip to the host, before or after the host's pick-up.
   static std::string clienteApuntando(const std::string& ip) {
     return "join " + ip +
-           "\nwaitfor popup: conectado 60\nhurt 1 0\nwaitfor player 1 holds ak47 60\nwait 8\n"
-           "teleport 0 1 -30\nwait 1\naim 1\n";
+           "\nwaitfor popup: conectado 60\nhurt 1 0\nwaitfor player 2 equips m4 60\n"
+           "waitfor player 1 holds ak47 60\nwait 1\nteleport 0 1 -30\nwait 1\naim 1\n";
   }
 };
 

@@ -15,7 +15,10 @@ ScriptRunner::ScriptRunner(std::vector<World*> worlds) : worlds_(std::move(world
     const int k = static_cast<int>(i) + 1;
     subscriptions_.push_back(worlds_[i]->log().lineWritten.subscribe([this, k](const std::string& line) {
       seen_.emplace_back(k, line);
-      if (seen_.size() > 20000) seen_.pop_front();
+      if (seen_.size() > 20000) {
+        seen_.pop_front();
+        if (scanned_ > 0) --scanned_;
+      }
     }));
   }
 }
@@ -25,11 +28,13 @@ ScriptRunner::~ScriptRunner() {
 }
 
 bool ScriptRunner::matchBuffered() {
-  for (auto it = seen_.begin(); it != seen_.end(); ++it) {
-    if (wait_.world != 0 && it->first != wait_.world) continue;
+  for (; scanned_ < seen_.size(); ++scanned_) {
+    const auto& [world, line] = seen_[scanned_];
+    if (wait_.world != 0 && world != wait_.world) continue;
     // The runner's own echo of the waitfor line must not satisfy it.
-    if (it->second.find(wait_.text) != std::string::npos && it->second.find("waitfor ") == std::string::npos) {
-      seen_.erase(seen_.begin(), it + 1);
+    if (line.find(wait_.text) != std::string::npos && line.find("waitfor ") == std::string::npos) {
+      seen_.erase(seen_.begin() + static_cast<std::ptrdiff_t>(scanned_));
+      scanned_ = 0;
       return true;
     }
   }
@@ -121,6 +126,7 @@ void ScriptRunner::run(const std::string& raw) {
       return;
     }
     wait_.kind = Wait::Text;
+    scanned_ = 0;
     wait_.world = target;
     wait_.text = text;
     wait_.timeout = timeout;

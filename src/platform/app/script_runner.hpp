@@ -1,7 +1,9 @@
 // Runs console lines from a script file and from standard input across the worlds of the
 // process: "@K command" addresses world K (default 1); "wait SECONDS" pauses in that world's
 // game time; "waitfor TEXT [SECONDS]" pauses until a log line (of world K, or of any world
-// without @K) contains TEXT, or SECONDS of real time (default 10) have passed.
+// without @K) contains TEXT, or SECONDS of real time (default 10) have passed. Each line satisfies
+// one waitfor at most, and lines printed before the waitfor count: two peers' events that may come
+// in either order can be waited for one after the other.
 #pragma once
 
 #include "platform/core/event.hpp"
@@ -43,8 +45,10 @@ private:
   std::vector<World*> worlds_;
   std::vector<SubscriptionId> subscriptions_;
   std::deque<std::string> queue_;
-  // Log lines since the last waitfor matched, with the world they came from (1-based).
+  // Log lines no waitfor has taken yet, with the world they came from (1-based); the current
+  // wait has looked at the first `scanned_` of them.
   std::deque<std::pair<int, std::string>> seen_;
+  std::size_t scanned_ = 0;
   Wait wait_;
 };
 
