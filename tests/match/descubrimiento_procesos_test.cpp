@@ -33,8 +33,10 @@ TEST_F(DescubrimientoProcesos, ADeviceInAnotherNetworkListsTheHostAndJoinsItWith
   FILE* c = lanzarEn(ns.b, cliente, "cliente");
   ASSERT_NE(c, nullptr);
   std::string salidaCliente;
-  EXPECT_EQ(terminar(c, salidaCliente), 0) << salidaCliente;
-  EXPECT_EQ(terminar(h, salidaHost), 0) << salidaHost;
+  // Both read as they come: the host's watch lines would fill its pipe while the client runs.
+  const std::vector<int> estados = terminarTodos({{h, &salidaHost}, {c, &salidaCliente}});
+  EXPECT_EQ(estados[1], 0) << salidaCliente;
+  EXPECT_EQ(estados[0], 0) << salidaHost;
   const std::vector<std::pair<const std::string*, const char*>> esperadas = {
       {&salidaCliente, "match: 10.77.0.1 Refriega"}, {&salidaCliente, "connecting to 10.77.0.1:7778"},
       {&salidaCliente, "lobby: count=1"},            {&salidaCliente, "lobby: player=jugador1"},

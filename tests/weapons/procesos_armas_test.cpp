@@ -10,10 +10,11 @@ namespace {
 class ProcesosArmas : public rf::prueba::Programa {
 protected:
   // The host's script up to its player standing at (0, 1, -20) with a rifle it took from the
-  // ground: that pick-up, seen by the client in the map, says where it stands.
+  // ground: that pick-up, seen by the client in the map, says where it stands. Taken once its own
+  // starting rifle is in hand, which would otherwise push it onto the back.
   static std::string hostEnElMapa() {
     return "host\nwaitfor hurt: 0 from player 2 to player 1 60\n" + empezarEn("hangar") +
-           "waitfor rutina transportar 60\nteleport 0 1 -20\nwait 1\ngive ak47\n";
+           "waitfor rutina transportar 60\nwaitfor player 1 equips m4 60\nteleport 0 1 -20\nwait 1\ngive ak47\n";
   }
   // The client's script up to its view turned to the host's player from 10 units away, its own
   // rifle in hand: that comes after a round trip to the host, before or after the host's pick-up.

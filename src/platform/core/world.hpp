@@ -164,6 +164,8 @@ public:
   int activeSceneBuildIndex() const;
   // Loads now, outside a frame (start-up, tests). False when the file was refused.
   bool loadSceneNow(const std::string& name);
+  // A loadScene waits for the start of the next frame.
+  bool scenePending() const { return pendingScene_.has_value(); }
   // Raised on every load once the new scene's objects are awake, before their Start.
   Event<const std::string&> sceneLoaded;
 

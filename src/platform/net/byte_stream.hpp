@@ -109,6 +109,10 @@ public:
   bool atEnd() const { return pos_ == data_.size(); }
   std::size_t remaining() const { return failed_ ? 0 : data_.size() - pos_; }
   std::size_t position() const { return pos_; }
+  // What is left to read, without reading it.
+  std::span<const std::uint8_t> rest() const {
+    return failed_ ? std::span<const std::uint8_t>{} : data_.subspan(pos_);
+  }
   void fail() { failed_ = true; }
 
 private:

@@ -122,8 +122,18 @@ void NetworkSystem::sendPoses(std::uint32_t connection, const Peer* peer) {
 
 bool NetworkSystem::onMessage(ConnectionId from, std::uint8_t type, net::ByteReader& r) {
   const auto t = static_cast<NetMessage>(type);
+  if (mode_ == Mode::Client && holdUntilLoaded_) {
+    const auto rest = r.rest();
+    held_.push_back({type, {rest.begin(), rest.end()}});
+    r.sub(r.remaining());
+    return true;
+  }
   // Sent after the load here, so the server is past its own: the usual limit applies again.
   if (mode_ == Mode::Client && graceLoaded_ && loadGrace_) clientLoadGrace(false);
+  return dispatch(from, t, r);
+}
+
+bool NetworkSystem::dispatch(ConnectionId from, NetMessage t, net::ByteReader& r) {
   bool ok = true;
   guarded("network message", [&] { ok = mode_ == Mode::Client ? onClientMessage(t, r) : onServerMessage(from, t, r); });
   if (!r.ok()) return false;
@@ -155,7 +165,9 @@ bool NetworkSystem::onClientMessage(NetMessage type, net::ByteReader& r) {
       if (!world().loadScene(scene)) {
         log("the server's scene '" + scene + "' is not here");
         disconnect(0);
+        return true;
       }
+      holdUntilLoaded_ = true;
       return true;
     }
     case NetMessage::Spawn:

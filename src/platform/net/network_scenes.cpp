@@ -70,6 +70,28 @@ void NetworkSystem::afterSceneLoad(const std::string& scene) {
     net::ByteWriter w(300);
     w.string(scene, 256);
     sendTo(session_->serverConnection(), Channel::Reliable, NetMessage::Ready, w.data());
+    holdUntilLoaded_ = false;
+    readHeld();
+  }
+}
+
+void NetworkSystem::readHeld() {
+  std::vector<HeldMessage> held = std::move(held_);
+  held_.clear();
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    // Another scene change among them: the rest wait for that one.
+    if (holdUntilLoaded_) {
+      held_.insert(held_.end(), std::make_move_iterator(held.begin() + static_cast<std::ptrdiff_t>(i)),
+                   std::make_move_iterator(held.end()));
+      return;
+    }
+    if (!session_ || mode_ != Mode::Client) return;
+    net::ByteReader r(held[i].bytes);
+    const ConnectionId server = session_->serverConnection();
+    if (!dispatch(server, static_cast<NetMessage>(held[i].type), r)) {
+      session_->protocolError(server, "malformed message of type " + std::to_string(held[i].type));
+      return;
+    }
   }
 }
 

@@ -159,6 +159,8 @@ void NetworkSystem::stop() {
   forgetAll();
   mode_ = Mode::Offline;
   expectedScene_.clear();
+  holdUntilLoaded_ = false;
+  held_.clear();
   loadGrace_ = false;
   retryJoin_ = false;
   log("network stopped");
@@ -249,6 +251,14 @@ void NetworkSystem::networkReceive() {
   polling_ = true;
   session_->poll(*this);
   polling_ = false;
+  // The server's scene was found but would not load (a damaged file): what it sent for that scene
+  // cannot be read, and the server would wait for this peer in vain.
+  if (holdUntilLoaded_ && mode_ == Mode::Client && !world().scenePending()) {
+    log("the server's scene '" + expectedScene_ + "' did not load here");
+    holdUntilLoaded_ = false;
+    held_.clear();
+    disconnect(0);
+  }
   if (isServer()) {
     refusals_.tick(net::steadyMs());
     closeUnready();
@@ -361,6 +371,8 @@ void NetworkSystem::lostServer(net::NetError error) {
   mode_ = Mode::Offline;
   forgetAll();
   expectedScene_.clear();
+  holdUntilLoaded_ = false;
+  held_.clear();
   loadGrace_ = false;
   if (retryJoin(error)) return;
   if (NetworkManager* m = manager()) m->OnClientDisconnect(error);

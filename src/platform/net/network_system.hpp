@@ -201,6 +201,9 @@ private:
   void peerConnected(net::ConnectionId id);
   void peerClosed(net::ConnectionId id, net::NetError error, bool wasReady);
   void afterSceneLoad(const std::string& scene);
+  void readHeld();
+  // One message to its handler: false if it was malformed.
+  bool dispatch(net::ConnectionId from, NetMessage type, net::ByteReader& r);
   void setLoadGrace(net::ConnectionId id, bool on);
   void clientLoadGrace(bool on);
   void closeUnready();
@@ -218,6 +221,15 @@ private:
   bool polling_ = false;            // inside the session's poll: it must not be destroyed
   bool unloading_ = false;          // scene objects going with their scene: no destroy messages
   std::string expectedScene_;       // client: the scene the server asked for, until it loads
+  // Client: what the server sent after its scene change, kept until that scene has loaded here (a
+  // call may name one of its objects); what came before is read at once, in the scene it was
+  // meant for.
+  struct HeldMessage {
+    std::uint8_t type;
+    std::vector<std::uint8_t> bytes;
+  };
+  bool holdUntilLoaded_ = false;
+  std::vector<HeldMessage> held_;
   std::string serverScene_;         // server: the scene clients are told to be in (loaded or loading)
   // Client: the server connection has the long silence limit, from a scene change until this
   // peer has loaded and heard from the server since (a server busy loading says nothing).

@@ -88,6 +88,9 @@ public:
   void receiveForTest(SessionEvents& events, ConnectionId id, Channel channel,
                       std::span<const std::uint8_t> data);
 
+  // Logs `what` and closes the connection as a protocol error.
+  void protocolError(ConnectionId id, const std::string& what);
+
 private:
   struct Peer {
     bool ready = false;
@@ -103,7 +106,6 @@ private:
 
   bool handleHandshake(ConnectionId id, Peer& peer, std::uint8_t type, ByteReader& payload);
   bool tooManyPending(ConnectionId id);  // server: closes `id` when its address has enough
-  void protocolError(ConnectionId id, const std::string& what);
   void sendNow(ConnectionId id, Channel channel, std::uint8_t type,
                std::span<const std::uint8_t> payload);
   void flushPeer(ConnectionId id, Peer& peer);

@@ -67,7 +67,8 @@ public:
   void CmdPuntos(std::int32_t v) { setSyncVar(&Jugador::puntos, v); }
   void RpcDecir(std::int32_t v, std::string texto) {
     if (texto == "falla") throw std::runtime_error("RpcDecir falla");
-    note("RpcDecir " + std::to_string(v) + " " + texto + tag());
+    note("RpcDecir " + std::to_string(v) + " " + texto + tag() +
+         (texto == "escena" ? " in " + world().activeSceneName() : ""));
     // A call made while the host runs another one.
     if (texto == "anida" && isServer()) clientCall(&Jugador::RpcDecir, v + 1, std::string("anidada"));
   }

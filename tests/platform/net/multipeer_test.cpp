@@ -264,6 +264,22 @@ TEST_F(MultiPeerTest, SceneChangeKeepsPlayersAndMatchesSceneObjects) {
   ASSERT_TRUE(pump([&] { return journal(*a_).has(rpc) && journal(*b_).has(rpc); }));
 }
 
+// A call the server makes right after changing scene reaches each client in the new scene, even
+// when both arrive in one read: a call may name an object of that scene.
+TEST_F(MultiPeerTest, ACallMadeJustAfterASceneChangeFindsTheNewSceneOnEveryClient) {
+  hostAndTwoClients();
+  Jugador* suyo = byNetId(*host_, localPlayer(*a_)->netId());
+  ASSERT_NE(suyo, nullptr);
+  frozen_ = {a_, b_};
+  manager(*host_).serverChangeScene("mapa");
+  suyo->clientCall(&Jugador::RpcDecir, 9, std::string("escena"));
+  settle(2);
+  frozen_.clear();
+  const std::string rpc = "RpcDecir 9 escena on " + std::to_string(suyo->netId()) + " in mapa";
+  ASSERT_TRUE(pump([&] { return journal(*a_).has(rpc) && journal(*b_).has(rpc); }));
+  for (World* w : {a_, b_}) EXPECT_FALSE(journal(*w).has("RpcDecir 9 escena on " + std::to_string(suyo->netId()) + " in menu"));
+}
+
 TEST_F(MultiPeerTest, AClientStillReadyForTheLastSceneGetsTheNextScenesObjects) {
   hostAndTwoClients();
   auto spawnedIn = [](World& w, const char* name) {
