@@ -280,6 +280,17 @@ TEST_F(MultiPeerTest, ACallMadeJustAfterASceneChangeFindsTheNewSceneOnEveryClien
   for (World* w : {a_, b_}) EXPECT_FALSE(journal(*w).has("RpcDecir 9 escena on " + std::to_string(suyo->netId()) + " in menu"));
 }
 
+// A scene file that is there but will not load: each client says so and leaves; the host goes on.
+TEST_F(MultiPeerTest, AServerSceneThatWillNotLoadEndsTheClientsConnectionWithAMessage) {
+  hostAndTwoClients();
+  write("scenes/rota.json", R"({"objects": [{"name": "x", "components": [{"type": "NoSuchType"}]}]})");
+  manager(*host_).serverChangeScene("rota");
+  ASSERT_TRUE(pump([&] { return journal(*a_).has("OnClientDisconnect") && journal(*b_).has("OnClientDisconnect"); }));
+  EXPECT_EQ(logged("the server's scene 'rota' did not load here").size(), 2u);
+  settle();
+  EXPECT_EQ(net(*host_).mode(), NetworkSystem::Mode::Host);
+}
+
 TEST_F(MultiPeerTest, AClientStillReadyForTheLastSceneGetsTheNextScenesObjects) {
   hostAndTwoClients();
   auto spawnedIn = [](World& w, const char* name) {
