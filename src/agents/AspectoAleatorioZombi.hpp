@@ -1,5 +1,6 @@
-// Shows one random head, body and leg variant per zombie and hides the rest. Cosmetic only: the
-// pick comes from this world's random source and never goes over the network.
+// Dresses each zombie from its template's lists of parts so a crowd of them does not look cloned.
+// Each device dresses its own copies: how a zombie looks changes nothing in play, so it costs no
+// bandwidth.
 #pragma once
 
 #include "platform/core/component.hpp"
