@@ -51,13 +51,13 @@ void vehiculo::OnAutority(std::uint32_t _IdAutoridadJugador) {
       jugadorAutoridad = j;
   TieneAutoridad = jugadorAutoridad && jugadorAutoridad.get() == jugadorLocal();
   if (Rigidbody* r = rb.get()) r->setKinematic(!TieneAutoridad);
-  if (inicioHecho_) Invoke(&vehiculo::anunciarConductor, 0);
+  anunciarConductorLuego();
 }
 
 void vehiculo::OnEquip(bool _equipar) {
   Equipado = _equipar;
   if (!inicioHecho_) return;
-  Invoke(&vehiculo::anunciarConductor, 0);
+  anunciarConductorLuego();
   if (_equipar) {
     if (GameObject* local = jugadorLocal())
       if (auto* c = local->getComponent<ControladorVehiculos>(); c && c->VehiculoColisionado.get() == &gameObject()) {
@@ -74,9 +74,14 @@ void vehiculo::OnEquip(bool _equipar) {
 // The server prints its own lines as it decides; a client says when the decision has reached it,
 // in the same words, so a script on either peer can wait for it. A frame later: a new driver's
 // Equipado arrives before its id.
+void vehiculo::anunciarConductorLuego() {
+  if (inicioHecho_ && !isServer() && !IsInvoking(&vehiculo::anunciarConductor))
+    Invoke(&vehiculo::anunciarConductor, 0);
+}
+
 void vehiculo::anunciarConductor() {
   const std::uint32_t conductor = Equipado ? IdAutoridadJugador : 0;
-  if (conductor == conductorAnunciado_ || isServer()) return;
+  if (conductor == conductorAnunciado_) return;
   if (conductor != 0)
     world().log().info("vehicles: " + std::to_string(netId()) + " driven by player " + std::to_string(conductor));
   else

@@ -62,6 +62,7 @@ private:
   Routine ReiniciarPosicion();
   void relevarZona(const char* evento, Collider& otro);
   // A client's line for a change of driver, once both synchronised values of it have arrived.
+  void anunciarConductorLuego();
   void anunciarConductor();
 
   RoutineHandle reinicio_;
